@@ -1,0 +1,29 @@
+# Per-target build settings shared by every target of the project.
+
+option(BYVALUE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+set(BYVALUE_SANITIZERS "" CACHE STRING
+    "Sanitizers to build with, as a list for -fsanitize= (e.g. address;undefined)")
+
+function(byvalue_target_options target)
+    set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
+
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4 /permissive-)
+        if(BYVALUE_WARNINGS_AS_ERRORS)
+            target_compile_options(${target} PRIVATE /WX)
+        endif()
+    else()
+        target_compile_options(${target} PRIVATE
+            -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
+        if(BYVALUE_WARNINGS_AS_ERRORS)
+            target_compile_options(${target} PRIVATE -Werror)
+        endif()
+    endif()
+
+    if(BYVALUE_SANITIZERS)
+        list(JOIN BYVALUE_SANITIZERS "," sanitizers)
+        target_compile_options(${target} PRIVATE
+            -fsanitize=${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=${sanitizers})
+    endif()
+endfunction()

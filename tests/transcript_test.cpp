@@ -13,7 +13,6 @@
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -58,45 +57,24 @@ void PrintTo(const condition& c, std::ostream* os)
     *os << c.label;
 }
 
-launch with_args(std::vector<std::string> args)
-{
-    launch how;
-    how.args = std::move(args);
-    return how;
-}
-
-launch with_input(input in)
-{
-    launch how;
-    how.in = in;
-    return how;
-}
-
-launch with_output(output out)
-{
-    launch how;
-    how.out = out;
-    return how;
-}
-
-launch with_empty_environment()
-{
-    launch how;
-    how.empty_environment = true;
-    return how;
-}
-
+// Each launch reads {arguments, standard input, standard output, empty environment}.
 const condition conditions[] = {
     {"no_arguments", launch{}, 0, true, 0},
-    {"one_argument", with_args({"--help"}), 0, true, 0},
-    {"many_arguments", with_args(many_args()), 0, true, 0},
-    {"stdin_closed", with_input(input::closed), 0, true, 0},
-    {"stdin_empty", with_input(input::empty), 0, true, 0},
-    {"stdin_open_pipe_never_written", with_input(input::open_pipe), 0, true, 0},
-    {"empty_environment", with_empty_environment(), 0, true, 0},
-    {"stdout_full_device", with_output(output::full_device), 1, false, ENOSPC},
-    {"stdout_closed", with_output(output::closed), 1, false, EBADF},
+    {"one_argument", launch{{"--help"}}, 0, true, 0},
+    {"many_arguments", launch{many_args()}, 0, true, 0},
+    {"stdin_closed", launch{{}, input::closed}, 0, true, 0},
+    {"stdin_empty", launch{{}, input::empty}, 0, true, 0},
+    {"stdin_open_pipe_never_written", launch{{}, input::open_pipe}, 0, true, 0},
+    {"empty_environment", launch{{}, input::empty, output::captured, true}, 0, true, 0},
 };
+
+#ifndef _WIN32
+// These need POSIX descriptors: a device that is always full, and none at all.
+const condition posix_only_conditions[] = {
+    {"stdout_full_device", launch{{}, input::empty, output::full_device}, 1, false, ENOSPC},
+    {"stdout_closed", launch{{}, input::empty, output::closed}, 1, false, EBADF},
+};
+#endif
 
 class Transcript : public testing::TestWithParam<condition> {};
 
@@ -117,5 +95,9 @@ TEST_P(Transcript, IsExactAndEndsAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Conditions, Transcript, testing::ValuesIn(conditions), by_label());
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(PosixOnly, Transcript, testing::ValuesIn(posix_only_conditions),
+                         by_label());
+#endif
 
 }  // namespace

@@ -20,6 +20,11 @@ function(byvalue_target_options target)
         endif()
     endif()
 
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # valgrind 3.19 cannot read all of the DWARF 5 that Clang 14 writes by default.
+        target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-gdwarf-4>)
+    endif()
+
     if(BYVALUE_SANITIZERS)
         list(JOIN BYVALUE_SANITIZERS "," sanitizers)
         target_compile_options(${target} PRIVATE

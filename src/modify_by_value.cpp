@@ -5,11 +5,15 @@
 
 person modify_by_value(person p)
 {
+    // One name for the text, so that the check below bounds the very bytes
+    // that strcpy copies.
+    constexpr char new_name[] = "pelirna";
+    static_assert(sizeof(new_name) <= sizeof(p.name),
+                  "the new name and its terminator fit in name");
+
     p.no = 10;
-    static_assert(sizeof("pelirna") <= sizeof(p.name),
-                  "\"pelirna\" and its terminator fit in name");
-    // The assertion above bounds the copy, so strcpy cannot overrun.
-    std::strcpy(p.name, "pelirna");
+    // The analyzer cannot see the bound; the static_assert above proves it.
+    std::strcpy(p.name, new_name);  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
     std::printf("in function:\n");
     std::printf("no=%d, name=%s\n", p.no, p.name);
     return p;

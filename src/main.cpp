@@ -17,10 +17,12 @@ int main()
     std::printf("no=%d, name=%s\n", boy.no, boy.name);
     std::printf("no=%d, name=%s\n", boy2.no, boy2.name);
 
-    // The lines may still sit in the stream's buffer: a full disk or a closed
-    // descriptor only shows once they are flushed. The error flag also keeps
-    // a failure from any earlier write.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    // The lines may still sit in the stream's buffer, and some file systems
+    // (NFS, FUSE, a full quota) report a lost write only when the file is
+    // closed: closing flushes and then closes, and either may fail. The error
+    // flag keeps a failure of any earlier write.
+    const bool lost_before = std::ferror(stdout) != 0;
+    if (std::fclose(stdout) != 0 || lost_before) {
         const int err = errno != 0 ? errno : EIO;
         // If even this fails there is nowhere left to say so; the status still does.
         (void)std::fprintf(stderr, "byvalue: write error: %s\n", std::strerror(err));

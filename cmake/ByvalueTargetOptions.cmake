@@ -1,6 +1,6 @@
-# Per-target build settings shared by every target of the project.
+# Per-target build settings shared by every target of the project. Warnings
+# become errors through CMake's own CMAKE_COMPILE_WARNING_AS_ERROR.
 
-option(BYVALUE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 set(BYVALUE_SANITIZERS "" CACHE STRING
     "Sanitizers to build with, as a list for -fsanitize= (e.g. address;undefined)")
 
@@ -9,15 +9,9 @@ function(byvalue_target_options target)
 
     if(MSVC)
         target_compile_options(${target} PRIVATE /W4 /permissive-)
-        if(BYVALUE_WARNINGS_AS_ERRORS)
-            target_compile_options(${target} PRIVATE /WX)
-        endif()
     else()
         target_compile_options(${target} PRIVATE
             -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
-        if(BYVALUE_WARNINGS_AS_ERRORS)
-            target_compile_options(${target} PRIVATE -Werror)
-        endif()
     endif()
 
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

@@ -38,15 +38,19 @@ class ModifyByValue : public testing::TestWithParam<argument> {};
 
 TEST_P(ModifyByValue, ChangesAndPrintsOnlyItsOwnCopy)
 {
+    // Not const: a routine that took its argument by reference would still
+    // compile, and fail here.
     person caller = GetParam().value;
-    unsigned char saved[sizeof(person)];
-    std::memcpy(saved, &caller, sizeof(person));
+    const person saved = caller;
 
     stdout_capture capture;
     const person result = modify_by_value(caller);
     const std::string printed = capture.release();
 
-    EXPECT_EQ(0, std::memcmp(saved, &caller, sizeof(person))) << "the caller's record changed";
+    // The record's fields, every byte of name included; its padding holds no value.
+    EXPECT_EQ(saved.no, caller.no) << "the caller's number changed";
+    EXPECT_EQ(0, std::memcmp(saved.name, caller.name, sizeof caller.name))
+        << "the caller's name changed";
 
     EXPECT_EQ(10, result.no);
     EXPECT_EQ(0, std::memcmp(result.name, "pelirna", sizeof("pelirna")));

@@ -7,34 +7,42 @@
 
 // What the child's standard input is.
 enum class input {
-    empty,      // at end of file from the start
-    closed,     // no descriptor at all
-    open_pipe,  // a pipe that stays open and is never written
+    null_device,     // the null device: at end of file from the start
+    at_end_of_file,  // a pipe whose writer has already gone
+    closed,          // no descriptor or handle at all
+    open_pipe,       // a pipe that stays open and is never written
+    terminal,        // the pseudo-terminal that standard output also uses (POSIX only)
 };
 
 // Where the child's standard output goes.
 enum class output {
-    captured,     // a pipe read by the caller
-    full_device,  // /dev/full: every write fails with ENOSPC
-    closed,       // no descriptor at all
+    captured,          // a pipe read by the caller
+    closed,            // no descriptor or handle at all
+    full_device,       // /dev/full: every write fails with ENOSPC (POSIX only)
+    terminal,          // a pseudo-terminal, read by the caller (POSIX only)
+    hung_up_terminal,  // a pseudo-terminal whose other side has closed (POSIX only)
 };
 
 struct launch {
     std::vector<std::string> args;  // argv[1] onwards
-    input in = input::empty;
+    input in = input::null_device;
     output out = output::captured;
     bool empty_environment = false;
+    // When set, runs "launcher PROGRAM ARGS...", a test fixture that prepares
+    // the process and then executes the program (POSIX only).
+    std::string launcher = {};
 };
 
 struct outcome {
     bool finished = false;  // false: still running at the time limit, and killed
     bool exited = false;    // ended by exit, not by a signal
     int status = -1;        // exit status, when exited
-    std::string out;
+    std::string out;        // what a captured output or a terminal received
     std::string err;
 };
 
-// Runs the program at path as launched and waits at most limit for it to end.
+// Runs the program at path as launched and waits at most limit for it to end,
+// however long it holds its standard output and error open.
 outcome run_program(const std::string& path, const launch& how, std::chrono::milliseconds limit);
 
 #endif

@@ -1,173 +1,305 @@
 #include "run_program.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
+
+using clock_type = std::chrono::steady_clock;
 
 [[noreturn]] void fail(const char* what, int err = errno)
 {
     throw std::system_error(err, std::generic_category(), what);
 }
 
-// A pipe whose ends are closed on exec, so the child keeps only what it is given.
-struct pipe_pair {
-    int read_end = -1;
-    int write_end = -1;
+// A descriptor that is closed when it goes out of scope.
+class descriptor {
+public:
+    descriptor() = default;
+    explicit descriptor(int fd) : fd_(fd) {}
+    ~descriptor() { reset(); }
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    descriptor(descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    descriptor& operator=(descriptor&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
 
-    pipe_pair()
+    [[nodiscard]] int get() const { return fd_; }
+    [[nodiscard]] bool open() const { return fd_ >= 0; }
+    void reset()
     {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) {
-            fail("pipe2");
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
         }
-        read_end = fds[0];
-        write_end = fds[1];
     }
-    ~pipe_pair()
-    {
-        close_read();
-        close_write();
-    }
-    pipe_pair(const pipe_pair&) = delete;
-    pipe_pair& operator=(const pipe_pair&) = delete;
 
-    void close_read()
-    {
-        if (read_end >= 0) {
-            ::close(read_end);
-            read_end = -1;
-        }
-    }
-    void close_write()
-    {
-        if (write_end >= 0) {
-            ::close(write_end);
-            write_end = -1;
-        }
-    }
+private:
+    int fd_ = -1;
 };
 
-struct file_actions {
-    posix_spawn_file_actions_t actions;
-    file_actions() { posix_spawn_file_actions_init(&actions); }
-    ~file_actions() { posix_spawn_file_actions_destroy(&actions); }
+// Both ends are closed on exec, so the child keeps only what it is given.
+struct pipe_ends {
+    descriptor read;
+    descriptor write;
+};
+
+pipe_ends make_pipe()
+{
+    std::array<int, 2> fds{};
+    if (::pipe2(fds.data(), O_CLOEXEC) != 0) {
+        fail("pipe2");
+    }
+    return {descriptor(fds[0]), descriptor(fds[1])};
+}
+
+// A pseudo-terminal with the usual settings of a new one, output processing
+// (each "\n" leaves as "\r\n") included.
+struct terminal_ends {
+    descriptor master;
+    descriptor slave;
+};
+
+terminal_ends make_terminal()
+{
+    descriptor master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!master.open()) {
+        fail("posix_openpt");
+    }
+    std::array<char, 128> name{};
+    if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0 ||
+        ::ptsname_r(master.get(), name.data(), name.size()) != 0) {
+        fail("pseudo-terminal");
+    }
+    descriptor slave(::open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!slave.open()) {
+        fail("open pseudo-terminal");
+    }
+    return {std::move(master), std::move(slave)};
+}
+
+class file_actions {
+public:
+    file_actions() { posix_spawn_file_actions_init(&actions_); }
+    ~file_actions() { posix_spawn_file_actions_destroy(&actions_); }
     file_actions(const file_actions&) = delete;
     file_actions& operator=(const file_actions&) = delete;
+
+    void open(int fd, const char* path, int flags)
+    {
+        check(posix_spawn_file_actions_addopen(&actions_, fd, path, flags, 0));
+    }
+    void dup(const descriptor& from, int fd)
+    {
+        check(posix_spawn_file_actions_adddup2(&actions_, from.get(), fd));
+    }
+    void close(int fd) { check(posix_spawn_file_actions_addclose(&actions_, fd)); }
+    [[nodiscard]] const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+private:
+    static void check(int err)
+    {
+        if (err != 0) {
+            fail("posix_spawn_file_actions", err);
+        }
+    }
+    posix_spawn_file_actions_t actions_{};
 };
+
+// The parent's ends of everything the child is given: what it reads from,
+// and what it holds open only until the child has started.
+struct plumbing {
+    descriptor out;       // captured output or the terminal's master side
+    descriptor err;       // captured standard error
+    descriptor in_write;  // the open pipe's writer, kept until the end
+    std::vector<descriptor> child_only;
+};
+
+void set_up_terminal(plumbing& p, file_actions& fa, const launch& how)
+{
+    terminal_ends t = make_terminal();
+    if (how.in == input::terminal) {
+        fa.dup(t.slave, 0);
+    }
+    if (how.out == output::terminal) {
+        fa.dup(t.slave, 1);
+    }
+    p.out = std::move(t.master);
+    p.child_only.push_back(std::move(t.slave));
+}
+
+void set_up_input(plumbing& p, file_actions& fa, input in)
+{
+    switch (in) {
+    case input::null_device:
+        fa.open(0, "/dev/null", O_RDONLY);
+        break;
+    case input::closed:
+        fa.close(0);
+        break;
+    case input::at_end_of_file:
+    case input::open_pipe: {
+        pipe_ends pipe = make_pipe();
+        fa.dup(pipe.read, 0);
+        p.child_only.push_back(std::move(pipe.read));
+        if (in == input::open_pipe) {
+            p.in_write = std::move(pipe.write);
+        }
+        break;
+    }
+    case input::terminal:
+        break;  // set up with the terminal
+    }
+}
+
+void set_up_output(plumbing& p, file_actions& fa, output out)
+{
+    switch (out) {
+    case output::captured: {
+        pipe_ends pipe = make_pipe();
+        fa.dup(pipe.write, 1);
+        p.out = std::move(pipe.read);
+        p.child_only.push_back(std::move(pipe.write));
+        break;
+    }
+    case output::closed:
+        fa.close(1);
+        break;
+    case output::full_device:
+        fa.open(1, "/dev/full", O_WRONLY);
+        break;
+    case output::hung_up_terminal: {
+        terminal_ends t = make_terminal();
+        fa.dup(t.slave, 1);
+        p.child_only.push_back(std::move(t.slave));
+        break;  // the master closes here: every write to the slave fails
+    }
+    case output::terminal:
+        break;  // set up with the terminal
+    }
+}
+
+pid_t spawn(const std::string& path, const launch& how, const file_actions& fa)
+{
+    std::vector<std::string> words;
+    if (!how.launcher.empty()) {
+        words.push_back(how.launcher);
+        words.push_back(path);
+    } else {
+        words.emplace_back("byvalue");
+    }
+    words.insert(words.end(), how.args.begin(), how.args.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    std::array<char*, 1> no_environment{nullptr};
+
+    const std::string& file = how.launcher.empty() ? path : how.launcher;
+    pid_t pid = -1;
+    const int err = posix_spawn(&pid, file.c_str(), fa.get(), nullptr, argv.data(),
+                                how.empty_environment ? no_environment.data() : environ);
+    if (err != 0) {
+        fail("posix_spawn", err);
+    }
+    return pid;
+}
+
+// Reads what is ready on one descriptor; closes it at end of file. A
+// terminal's master reports EIO once no one holds the other side.
+void drain(descriptor& from, std::string& into)
+{
+    std::array<char, 4096> chunk{};
+    const ssize_t n = ::read(from.get(), chunk.data(), chunk.size());
+    if (n > 0) {
+        into.append(chunk.data(), static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+        from.reset();
+    }
+}
+
+// Reads the child's output until it has ended and closed it, or until the
+// deadline, when it is killed. Returns whether it ended by itself; wstatus
+// then holds how.
+bool collect(pid_t pid, plumbing& p, outcome& result, clock_type::time_point deadline, int& wstatus)
+{
+    bool reaped = false;
+    while (!reaped || p.out.open() || p.err.open()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        std::array<pollfd, 2> fds{{{p.out.get(), POLLIN, 0}, {p.err.get(), POLLIN, 0}}};
+        // The child's end is looked for between reads, and often once there
+        // is nothing left to read: a child may close its output and go on.
+        const bool reading = p.out.open() || p.err.open();
+        const auto wait = std::min<long long>(left.count(), reading ? 100 : 5);
+        if (::poll(fds.data(), fds.size(), static_cast<int>(wait)) < 0 && errno != EINTR) {
+            fail("poll");
+        }
+        if (fds[0].revents != 0) {
+            drain(p.out, result.out);
+        }
+        if (fds[1].revents != 0) {
+            drain(p.err, result.err);
+        }
+        if (!reaped) {
+            const pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
+            if (done < 0 && errno != EINTR) {
+                fail("waitpid");
+            }
+            reaped = done == pid;
+        }
+    }
+    if (!reaped) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return reaped;
+}
 
 }  // namespace
 
 outcome run_program(const std::string& path, const launch& how, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = clock_type::now() + limit;
 
-    pipe_pair in_pipe;
-    pipe_pair out_pipe;
-    pipe_pair err_pipe;
-
+    plumbing p;
     file_actions fa;
-    switch (how.in) {
-    case input::empty:
-        posix_spawn_file_actions_addopen(&fa.actions, 0, "/dev/null", O_RDONLY, 0);
-        break;
-    case input::closed:
-        posix_spawn_file_actions_addclose(&fa.actions, 0);
-        break;
-    case input::open_pipe:
-        posix_spawn_file_actions_adddup2(&fa.actions, in_pipe.read_end, 0);
-        break;
+    if (how.in == input::terminal || how.out == output::terminal) {
+        set_up_terminal(p, fa, how);
     }
-    switch (how.out) {
-    case output::captured:
-        posix_spawn_file_actions_adddup2(&fa.actions, out_pipe.write_end, 1);
-        break;
-    case output::full_device:
-        posix_spawn_file_actions_addopen(&fa.actions, 1, "/dev/full", O_WRONLY, 0);
-        break;
-    case output::closed:
-        posix_spawn_file_actions_addclose(&fa.actions, 1);
-        break;
-    }
-    posix_spawn_file_actions_adddup2(&fa.actions, err_pipe.write_end, 2);
+    set_up_input(p, fa, how.in);
+    set_up_output(p, fa, how.out);
+    pipe_ends err = make_pipe();
+    fa.dup(err.write, 2);
+    p.err = std::move(err.read);
+    p.child_only.push_back(std::move(err.write));
 
-    std::vector<char*> argv;
-    std::string argv0 = "byvalue";
-    argv.push_back(&argv0[0]);
-    std::vector<std::string> args = how.args;
-    for (std::string& a : args) {
-        argv.push_back(&a[0]);
-    }
-    argv.push_back(nullptr);
-    char* no_environment[] = {nullptr};
-
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, path.c_str(), &fa.actions, nullptr, argv.data(),
-                                    how.empty_environment ? no_environment : environ);
-    if (spawned != 0) {
-        fail("posix_spawn", spawned);
-    }
+    const pid_t pid = spawn(path, how, fa);
     // The child holds its own copies; keeping ours would hide its end of file.
-    in_pipe.close_read();
-    out_pipe.close_write();
-    err_pipe.close_write();
-    if (how.out != output::captured) {
-        out_pipe.close_read();
-    }
+    p.child_only.clear();
 
     outcome result;
-    bool killed = false;
-    while (out_pipe.read_end >= 0 || err_pipe.read_end >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            ::kill(pid, SIGKILL);
-            killed = true;
-            break;
-        }
-        pollfd fds[2] = {{out_pipe.read_end, POLLIN, 0}, {err_pipe.read_end, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
-        if (ready < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            fail("poll");
-        }
-        pipe_pair* pipes[2] = {&out_pipe, &err_pipe};
-        std::string* sinks[2] = {&result.out, &result.err};
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].revents == 0) {
-                continue;
-            }
-            char chunk[4096];
-            const ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
-            if (n > 0) {
-                sinks[i]->append(chunk, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                pipes[i]->close_read();
-            }
-        }
-    }
-
     int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0) {
-        if (errno != EINTR) {
-            fail("waitpid");
-        }
-    }
-    result.finished = !killed;
-    result.exited = WIFEXITED(wstatus);
+    result.finished = collect(pid, p, result, deadline, wstatus);
+    result.exited = result.finished && WIFEXITED(wstatus);
     result.status = result.exited ? WEXITSTATUS(wstatus) : -1;
     return result;
 }

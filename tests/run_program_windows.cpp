@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 namespace {
+
+using clock_type = std::chrono::steady_clock;
 
 [[noreturn]] void fail(const char* what)
 {
@@ -19,12 +22,15 @@ public:
     ~handle() { close(); }
     handle(const handle&) = delete;
     handle& operator=(const handle&) = delete;
+    handle(handle&&) = delete;
+    handle& operator=(handle&&) = delete;
 
     HANDLE* out() { return &h_; }
-    HANDLE get() const { return h_; }
+    [[nodiscard]] HANDLE get() const { return h_; }
+    [[nodiscard]] bool open() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
     void close()
     {
-        if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) {
+        if (open()) {
             CloseHandle(h_);
         }
         h_ = nullptr;
@@ -42,17 +48,20 @@ SECURITY_ATTRIBUTES inheritable()
     return sa;
 }
 
-// A pipe whose child end is inherited and whose parent end is not. The buffer
-// is far larger than anything the program writes, so the child never blocks
-// on a full pipe while the parent waits for it to end.
-void make_pipe(handle& read_end, handle& write_end, bool child_reads)
+// A pipe whose child end is inherited and whose parent end is not.
+struct pipe_ends {
+    handle read;
+    handle write;
+};
+
+void make_pipe(pipe_ends& pipe, bool child_reads)
 {
     SECURITY_ATTRIBUTES sa = inheritable();
-    if (!CreatePipe(read_end.out(), write_end.out(), &sa, 1 << 16)) {
+    if (CreatePipe(pipe.read.out(), pipe.write.out(), &sa, 0) == FALSE) {
         fail("CreatePipe");
     }
-    HANDLE parent_end = child_reads ? write_end.get() : read_end.get();
-    if (!SetHandleInformation(parent_end, HANDLE_FLAG_INHERIT, 0)) {
+    HANDLE parent_end = child_reads ? pipe.write.get() : pipe.read.get();
+    if (SetHandleInformation(parent_end, HANDLE_FLAG_INHERIT, 0) == FALSE) {
         fail("SetHandleInformation");
     }
 }
@@ -81,61 +90,98 @@ void append_argument(std::string& line, const std::string& arg)
     line += '"';
 }
 
-std::string read_all(handle& h)
+// Reads whatever the pipe holds now without blocking; closes it once the
+// writer has gone and nothing is left.
+void drain(handle& from, std::string& into)
 {
-    std::string bytes;
     char chunk[4096];
-    DWORD n = 0;
-    while (ReadFile(h.get(), chunk, sizeof chunk, &n, nullptr) && n > 0) {
-        bytes.append(chunk, n);
+    DWORD ready = 0;
+    while (from.open()) {
+        if (PeekNamedPipe(from.get(), nullptr, 0, nullptr, &ready, nullptr) == FALSE) {
+            from.close();  // broken: the writer has gone and the pipe is empty
+            return;
+        }
+        if (ready == 0) {
+            return;
+        }
+        DWORD n = 0;
+        if (ReadFile(from.get(), chunk, std::min<DWORD>(ready, sizeof chunk), &n, nullptr) ==
+            FALSE) {
+            from.close();
+            return;
+        }
+        into.append(chunk, n);
     }
-    h.close();
-    return bytes;
+}
+
+// The parent's ends of everything the child is given.
+struct plumbing {
+    pipe_ends in;
+    handle null_device;
+    pipe_ends out;
+    pipe_ends err;
+};
+
+HANDLE set_up_input(plumbing& p, input in)
+{
+    switch (in) {
+    case input::null_device: {
+        SECURITY_ATTRIBUTES sa = inheritable();
+        *p.null_device.out() = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           &sa, OPEN_EXISTING, 0, nullptr);
+        if (!p.null_device.open()) {
+            fail("CreateFile NUL");
+        }
+        return p.null_device.get();
+    }
+    case input::closed:
+        return nullptr;
+    case input::at_end_of_file:
+    case input::open_pipe:
+        make_pipe(p.in, true);
+        if (in == input::at_end_of_file) {
+            p.in.write.close();
+        }
+        return p.in.read.get();
+    case input::terminal:
+        break;
+    }
+    throw std::invalid_argument("run_program: Windows has no pseudo-terminal");
+}
+
+HANDLE set_up_output(plumbing& p, output out)
+{
+    switch (out) {
+    case output::captured:
+        make_pipe(p.out, false);
+        return p.out.write.get();
+    case output::closed:
+        return nullptr;
+    case output::full_device:
+    case output::terminal:
+    case output::hung_up_terminal:
+        break;
+    }
+    throw std::invalid_argument("run_program: Windows has no full device or pseudo-terminal");
 }
 
 }  // namespace
 
 outcome run_program(const std::string& path, const launch& how, std::chrono::milliseconds limit)
 {
-    if (how.out != output::captured) {
-        throw std::invalid_argument("run_program: Windows has no full device or closed descriptor");
+    if (!how.launcher.empty()) {
+        throw std::invalid_argument("run_program: no launcher on Windows");
     }
+    const auto deadline = clock_type::now() + limit;
 
+    plumbing p;
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
-
-    handle in_read;
-    handle in_write;
-    handle null_device;
-    switch (how.in) {
-    case input::empty: {
-        SECURITY_ATTRIBUTES sa = inheritable();
-        *null_device.out() = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         &sa, OPEN_EXISTING, 0, nullptr);
-        if (null_device.get() == INVALID_HANDLE_VALUE) {
-            fail("CreateFile NUL");
-        }
-        si.hStdInput = null_device.get();
-        break;
-    }
-    case input::closed:
-        si.hStdInput = nullptr;
-        break;
-    case input::open_pipe:
-        make_pipe(in_read, in_write, true);
-        si.hStdInput = in_read.get();
-        break;
-    }
-
-    handle out_read;
-    handle out_write;
-    handle err_read;
-    handle err_write;
-    make_pipe(out_read, out_write, false);
-    make_pipe(err_read, err_write, false);
-    si.hStdOutput = out_write.get();
-    si.hStdError = err_write.get();
+    si.hStdInput = set_up_input(p, how.in);
+    si.hStdOutput = set_up_output(p, how.out);
+    make_pipe(p.err, false);
+    si.hStdError = p.err.write.get();
 
     std::string line = "byvalue";
     for (const std::string& a : how.args) {
@@ -145,19 +191,32 @@ outcome run_program(const std::string& path, const launch& how, std::chrono::mil
     char no_environment[2] = {'\0', '\0'};
 
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(path.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
-                        how.empty_environment ? no_environment : nullptr, nullptr, &si, &pi)) {
+    if (CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                       how.empty_environment ? no_environment : nullptr, nullptr, &si,
+                       &pi) == FALSE) {
         fail("CreateProcess");
     }
     CloseHandle(pi.hThread);
     // The child holds its own copies; keeping ours would hide its end of file.
-    in_read.close();
-    null_device.close();
-    out_write.close();
-    err_write.close();
+    p.in.read.close();
+    p.null_device.close();
+    p.out.write.close();
+    p.err.write.close();
 
+    // Read while the child runs, so that it never waits on a full pipe.
     outcome result;
-    const DWORD waited = WaitForSingleObject(pi.hProcess, static_cast<DWORD>(limit.count()));
+    DWORD waited = WAIT_TIMEOUT;
+    while (waited == WAIT_TIMEOUT) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+        drain(p.out.read, result.out);
+        drain(p.err.read, result.err);
+        if (left.count() <= 0) {
+            break;
+        }
+        waited = WaitForSingleObject(pi.hProcess,
+                                     static_cast<DWORD>(std::min<long long>(left.count(), 5)));
+    }
     if (waited == WAIT_OBJECT_0) {
         DWORD code = 0;
         GetExitCodeProcess(pi.hProcess, &code);
@@ -169,7 +228,14 @@ outcome run_program(const std::string& path, const launch& how, std::chrono::mil
         WaitForSingleObject(pi.hProcess, INFINITE);
     }
     CloseHandle(pi.hProcess);
-    result.out = read_all(out_read);
-    result.err = read_all(err_read);
+    // What the child wrote last, until its pipes report their writer gone.
+    while (p.out.read.open() || p.err.read.open()) {
+        drain(p.out.read, result.out);
+        drain(p.err.read, result.err);
+        if (clock_type::now() > deadline + std::chrono::seconds(1)) {
+            break;
+        }
+        Sleep(1);
+    }
     return result;
 }

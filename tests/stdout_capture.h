@@ -12,13 +12,16 @@ public:
     ~stdout_capture();
     stdout_capture(const stdout_capture&) = delete;
     stdout_capture& operator=(const stdout_capture&) = delete;
+    stdout_capture(stdout_capture&&) = delete;
+    stdout_capture& operator=(stdout_capture&&) = delete;
 
     // Ends the capture and returns the bytes written while it lasted.
     std::string release();
 
 private:
-    std::FILE* file_;
-    int saved_fd_;
+    std::FILE* file_ = nullptr;
+    std::string path_;  // the file's name where it must be removed by hand
+    int saved_fd_ = -1;
 };
 
 #endif

@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstddef>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -16,6 +13,13 @@
 #include <vector>
 
 namespace {
+
+#ifdef _WIN32
+// The C runtime ends each line written to a pipe with "\r\n" here.
+constexpr const char* line_end = "\r\n";
+#else
+constexpr const char* line_end = "\n";
+#endif
 
 // Far longer than the program needs even under valgrind; it only bounds a hang.
 constexpr std::chrono::seconds time_limit{30};
@@ -25,9 +29,9 @@ std::string read_file(const char* path)
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         ADD_FAILURE() << "cannot read " << path;
-        return std::string();
+        return {};
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Hundreds of arguments: empty ones, ones that look like options, and ones
@@ -48,8 +52,8 @@ struct condition {
     const char* label;
     launch how;
     int status;
-    bool transcript;  // standard output carries the whole transcript
-    int write_error;  // errno that the write-error line names, or 0 for none
+    const char* out;    // file that standard output must equal, or nullptr for nothing
+    const char* error;  // what the write-error line names, or nullptr for no line
 };
 
 void PrintTo(const condition& c, std::ostream* os)
@@ -57,23 +61,44 @@ void PrintTo(const condition& c, std::ostream* os)
     *os << c.label;
 }
 
-// Each launch reads {arguments, standard input, standard output, empty environment}.
-const condition conditions[] = {
-    {"no_arguments", launch{}, 0, true, 0},
-    {"one_argument", launch{{"--help"}}, 0, true, 0},
-    {"many_arguments", launch{many_args()}, 0, true, 0},
-    {"stdin_closed", launch{{}, input::closed}, 0, true, 0},
-    {"stdin_empty", launch{{}, input::empty}, 0, true, 0},
-    {"stdin_open_pipe_never_written", launch{{}, input::open_pipe}, 0, true, 0},
-    {"empty_environment", launch{{}, input::empty, output::captured, true}, 0, true, 0},
-};
+// Each launch reads {arguments, standard input, standard output, empty environment, launcher}.
+std::vector<condition> conditions()
+{
+    return {
+        {"no_arguments", launch{}, 0, BYVALUE_TRANSCRIPT, nullptr},
+        {"one_argument", launch{{"--help"}}, 0, BYVALUE_TRANSCRIPT, nullptr},
+        {"many_arguments", launch{many_args()}, 0, BYVALUE_TRANSCRIPT, nullptr},
+        {"stdin_closed", launch{{}, input::closed}, 0, BYVALUE_TRANSCRIPT, nullptr},
+        {"stdin_at_end_of_file", launch{{}, input::at_end_of_file}, 0, BYVALUE_TRANSCRIPT, nullptr},
+        {"stdin_open_pipe_never_written", launch{{}, input::open_pipe}, 0, BYVALUE_TRANSCRIPT,
+         nullptr},
+        {"empty_environment", launch{{}, input::null_device, output::captured, true}, 0,
+         BYVALUE_TRANSCRIPT, nullptr},
+        // No descriptor on POSIX, no handle on Windows: the C runtime says the same on both.
+        {"stdout_closed", launch{{}, input::null_device, output::closed}, 1, nullptr,
+         "Bad file descriptor"},
+    };
+}
 
 #ifndef _WIN32
-// These need POSIX descriptors: a device that is always full, and none at all.
-const condition posix_only_conditions[] = {
-    {"stdout_full_device", launch{{}, input::empty, output::full_device}, 1, false, ENOSPC},
-    {"stdout_closed", launch{{}, input::empty, output::closed}, 1, false, EBADF},
-};
+// Ways out that only POSIX has: a full device, a file whose close fails, and terminals.
+std::vector<condition> posix_conditions()
+{
+    return {
+        {"stdout_full_device", launch{{}, input::null_device, output::full_device}, 1, nullptr,
+         "No space left on device"},
+        // The lines arrive; only the close reports the loss, as NFS or a quota may.
+        {"stdout_close_fails",
+         launch{{}, input::null_device, output::captured, false, BYVALUE_CLOSE_FAILS}, 1,
+         BYVALUE_TRANSCRIPT, "Input/output error"},
+        // The terminal's output processing turns each "\n" into "\r\n".
+        {"terminal", launch{{}, input::terminal, output::terminal}, 0, BYVALUE_TRANSCRIPT_CRLF,
+         nullptr},
+        // Every line's write fails: only the stream's error state remembers it.
+        {"hung_up_terminal", launch{{}, input::null_device, output::hung_up_terminal}, 1, nullptr,
+         "Input/output error"},
+    };
+}
 #endif
 
 class Transcript : public testing::TestWithParam<condition> {};
@@ -86,18 +111,16 @@ TEST_P(Transcript, IsExactAndEndsAtOnce)
     ASSERT_TRUE(run.finished) << "still running after " << time_limit.count() << " s";
     ASSERT_TRUE(run.exited) << "ended by a signal";
     EXPECT_EQ(c.status, run.status);
-    EXPECT_EQ(c.transcript ? read_file(BYVALUE_TRANSCRIPT) : std::string(), run.out);
+    EXPECT_EQ(c.out != nullptr ? read_file(c.out) : std::string(), run.out);
     const std::string expected_err =
-        c.write_error == 0
-            ? std::string()
-            : "byvalue: write error: " + std::string(std::strerror(c.write_error)) + "\n";
+        c.error != nullptr ? "byvalue: write error: " + std::string(c.error) + line_end
+                           : std::string();
     EXPECT_EQ(expected_err, run.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Conditions, Transcript, testing::ValuesIn(conditions), by_label());
+INSTANTIATE_TEST_SUITE_P(Conditions, Transcript, testing::ValuesIn(conditions()), by_label());
 #ifndef _WIN32
-INSTANTIATE_TEST_SUITE_P(PosixOnly, Transcript, testing::ValuesIn(posix_only_conditions),
-                         by_label());
+INSTANTIATE_TEST_SUITE_P(Posix, Transcript, testing::ValuesIn(posix_conditions()), by_label());
 #endif
 
 }  // namespace

@@ -19,8 +19,9 @@ public:
     std::string release();
 
 private:
-    std::FILE* file_ = nullptr;
+    // Before file_: opening the file names it.
     std::string path_;  // the file's name where it must be removed by hand
+    std::FILE* file_ = nullptr;
     int saved_fd_ = -1;
 };
 

@@ -3,6 +3,13 @@
 
 set(BYVALUE_SANITIZERS "" CACHE STRING
     "Sanitizers to build with, as a list for -fsanitize= (e.g. address;undefined)")
+option(BYVALUE_SHIP
+    "Build as the downloads are built: hardened, stripped, and free of build paths" OFF)
+
+if(BYVALUE_SHIP AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    include(CheckPIESupported)
+    check_pie_supported()
+endif()
 
 function(byvalue_target_options target)
     set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
@@ -24,5 +31,49 @@ function(byvalue_target_options target)
         target_compile_options(${target} PRIVATE
             -fsanitize=${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=${sanitizers})
+    endif()
+
+    if(BYVALUE_SHIP)
+        # Where the sources were built is nobody's business, and would make
+        # two builds of one commit differ.
+        target_compile_options(${target} PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+        if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+            # What Debian's hardening gives a package: a position-independent
+            # executable, a stack protector, checked string and stdio calls,
+            # Intel CET marks, and a read-only GOT bound at start.
+            set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+            target_compile_options(${target} PRIVATE
+                -fstack-protector-strong -fcf-protection -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+            target_link_options(${target} PRIVATE LINKER:-z,relro LINKER:-z,now)
+        endif()
+    endif()
+endfunction()
+
+# Link settings of the programs people run, byvalue and its cost yardstick.
+function(byvalue_program_options target)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        # The program needs nothing from the C++ runtime. Debian's GCC links it
+        # only as needed already; Clang does not, and the loader would then map
+        # libstdc++, libm and libgcc_s at every start.
+        target_link_options(${target} PRIVATE LINKER:--as-needed)
+    endif()
+    if(WIN32 AND NOT MSVC)
+        # ASLR and DEP, which binutils gives by default, said explicitly. NO_SEH:
+        # no code in the image registers a structured exception handler (its one
+        # use of the TEB reads the stack base for a start-up lock), so the image
+        # says none may be dispatched to. No link time stamp: the same sources
+        # then link to the same bytes.
+        target_link_options(${target} PRIVATE
+            LINKER:--dynamicbase LINKER:--nxcompat LINKER:--no-seh LINKER:--no-insert-timestamp)
+    endif()
+    if(BYVALUE_SHIP)
+        target_link_options(${target} PRIVATE -s)
+        if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+            # The strip that distributions do also drops the compiler's
+            # version notes; the tests then run on the result.
+            add_custom_command(TARGET ${target} POST_BUILD
+                COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${target}>
+                VERBATIM)
+        endif()
     endif()
 endfunction()

@@ -16,9 +16,13 @@ fi
 # the test fails.
 work=$(mktemp -d "$PWD/console.XXXXXX")
 sock=$work/tmux.sock
+# A socket's path must fit in 108 bytes; a deep build tree gets one in /tmp.
+if [ "${#sock}" -gt 100 ]; then
+    sock=$(mktemp -u "${TMPDIR:-/tmp}/byvalue-console.XXXXXX")
+fi
 cleanup() {
     tmux -S "$sock" kill-server 2>/dev/null || true
-    rm -rf "$work"
+    rm -rf "$work" "$sock"
 }
 trap cleanup EXIT
 trap 'exit 1' HUP INT PIPE TERM

@@ -21,6 +21,14 @@ enum class output {
     full_device,       // /dev/full: every write fails with ENOSPC (POSIX only)
     terminal,          // a pseudo-terminal, read by the caller (POSIX only)
     hung_up_terminal,  // a pseudo-terminal whose other side has closed (POSIX only)
+    reader_gone,       // a pipe whose reader has already closed it (POSIX only)
+};
+
+// What the child does on SIGPIPE: the default (it ends), whatever the caller
+// itself does with it, or ignore it (the write fails with EPIPE instead).
+enum class sigpipe {
+    default_action,
+    ignored,  // POSIX only
 };
 
 struct launch {
@@ -31,12 +39,14 @@ struct launch {
     // When set, runs "launcher PROGRAM ARGS...", a test fixture that prepares
     // the process and then executes the program (POSIX only).
     std::string launcher = {};
+    sigpipe on_sigpipe = sigpipe::default_action;
 };
 
 struct outcome {
     bool finished = false;  // false: still running at the time limit, and killed
     bool exited = false;    // ended by exit, not by a signal
     int status = -1;        // exit status, when exited
+    int signal = 0;         // the signal that ended it, when not exited (POSIX only)
     std::string out;        // what a captured output or a terminal received
     std::string err;
 };

@@ -186,10 +186,79 @@ void set_up_output(plumbing& p, file_actions& fa, output out)
         p.child_only.push_back(std::move(t.slave));
         break;  // the master closes here: every write to the slave fails
     }
+    case output::reader_gone: {
+        pipe_ends pipe = make_pipe();
+        fa.dup(pipe.write, 1);
+        p.child_only.push_back(std::move(pipe.write));
+        break;  // the read end closes here: the first write raises SIGPIPE
+    }
     case output::terminal:
         break;  // set up with the terminal
     }
 }
+
+// Spawn attributes that give the child SIGPIPE's default action, whatever
+// this process does with it, unless it is to be ignored.
+class spawn_attributes {
+public:
+    explicit spawn_attributes(sigpipe on_sigpipe)
+    {
+        check(posix_spawnattr_init(&attributes_));
+        if (on_sigpipe == sigpipe::default_action) {
+            sigset_t signals;
+            sigemptyset(&signals);
+            sigaddset(&signals, SIGPIPE);
+            check(posix_spawnattr_setsigdefault(&attributes_, &signals));
+            check(posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF));
+        }
+    }
+    ~spawn_attributes() { posix_spawnattr_destroy(&attributes_); }
+    spawn_attributes(const spawn_attributes&) = delete;
+    spawn_attributes& operator=(const spawn_attributes&) = delete;
+    spawn_attributes(spawn_attributes&&) = delete;
+    spawn_attributes& operator=(spawn_attributes&&) = delete;
+
+    [[nodiscard]] const posix_spawnattr_t* get() const { return &attributes_; }
+
+private:
+    static void check(int err)
+    {
+        if (err != 0) {
+            fail("posix_spawnattr", err);
+        }
+    }
+    posix_spawnattr_t attributes_{};
+};
+
+// A child inherits an ignored signal: ignores SIGPIPE here while it starts.
+class sigpipe_ignored_for_spawn {
+public:
+    explicit sigpipe_ignored_for_spawn(sigpipe on_sigpipe) : active_(on_sigpipe == sigpipe::ignored)
+    {
+        if (active_) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            if (::sigaction(SIGPIPE, &ignore, &saved_) != 0) {
+                fail("sigaction");
+            }
+        }
+    }
+    ~sigpipe_ignored_for_spawn()
+    {
+        if (active_) {
+            ::sigaction(SIGPIPE, &saved_, nullptr);
+        }
+    }
+    sigpipe_ignored_for_spawn(const sigpipe_ignored_for_spawn&) = delete;
+    sigpipe_ignored_for_spawn& operator=(const sigpipe_ignored_for_spawn&) = delete;
+    sigpipe_ignored_for_spawn(sigpipe_ignored_for_spawn&&) = delete;
+    sigpipe_ignored_for_spawn& operator=(sigpipe_ignored_for_spawn&&) = delete;
+
+private:
+    bool active_;
+    struct sigaction saved_ {};
+};
 
 pid_t spawn(const std::string& path, const launch& how, const file_actions& fa)
 {
@@ -210,8 +279,10 @@ pid_t spawn(const std::string& path, const launch& how, const file_actions& fa)
     std::array<char*, 1> no_environment{nullptr};
 
     const std::string& file = how.launcher.empty() ? path : how.launcher;
+    const spawn_attributes attributes(how.on_sigpipe);
+    const sigpipe_ignored_for_spawn ignoring(how.on_sigpipe);
     pid_t pid = -1;
-    const int err = posix_spawn(&pid, file.c_str(), fa.get(), nullptr, argv.data(),
+    const int err = posix_spawn(&pid, file.c_str(), fa.get(), attributes.get(), argv.data(),
                                 how.empty_environment ? no_environment.data() : environ);
     if (err != 0) {
         fail("posix_spawn", err);
@@ -301,5 +372,6 @@ outcome run_program(const std::string& path, const launch& how, std::chrono::mil
     result.finished = collect(pid, p, result, deadline, wstatus);
     result.exited = result.finished && WIFEXITED(wstatus);
     result.status = result.exited ? WEXITSTATUS(wstatus) : -1;
+    result.signal = result.finished && WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     return result;
 }

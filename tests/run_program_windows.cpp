@@ -160,17 +160,19 @@ HANDLE set_up_output(plumbing& p, output out)
     case output::full_device:
     case output::terminal:
     case output::hung_up_terminal:
+    case output::reader_gone:
         break;
     }
-    throw std::invalid_argument("run_program: Windows has no full device or pseudo-terminal");
+    throw std::invalid_argument(
+        "run_program: Windows has no full device, pseudo-terminal or SIGPIPE");
 }
 
 }  // namespace
 
 outcome run_program(const std::string& path, const launch& how, std::chrono::milliseconds limit)
 {
-    if (!how.launcher.empty()) {
-        throw std::invalid_argument("run_program: no launcher on Windows");
+    if (!how.launcher.empty() || how.on_sigpipe != sigpipe::default_action) {
+        throw std::invalid_argument("run_program: no launcher and no SIGPIPE on Windows");
     }
     const auto deadline = clock_type::now() + limit;
 

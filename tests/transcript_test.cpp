@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <fstream>
 #include <iterator>
@@ -54,6 +55,7 @@ struct condition {
     int status;
     const char* out;    // file that standard output must equal, or nullptr for nothing
     const char* error;  // what the write-error line names, or nullptr for no line
+    int signal = 0;     // the signal that must end it instead of an exit (POSIX only)
 };
 
 void PrintTo(const condition& c, std::ostream* os)
@@ -97,9 +99,26 @@ std::vector<condition> posix_conditions()
         // Every line's write fails: only the stream's error state remembers it.
         {"hung_up_terminal", launch{{}, input::null_device, output::hung_up_terminal}, 1, nullptr,
          "Input/output error"},
+        // A reader that went away ends a Unix program by SIGPIPE, as it ends cat.
+        {"stdout_reader_gone", launch{{}, input::null_device, output::reader_gone}, -1, nullptr,
+         nullptr, SIGPIPE},
+        // With SIGPIPE ignored the write fails instead, and that is a write error.
+        {"stdout_reader_gone_sigpipe_ignored",
+         launch{{}, input::null_device, output::reader_gone, false, {}, sigpipe::ignored}, 1,
+         nullptr, "Broken pipe"},
     };
 }
 #endif
+
+std::string ending_by_exit(int status)
+{
+    return "exit status " + std::to_string(status);
+}
+
+std::string ending_by_signal(int signal)
+{
+    return "ended by signal " + std::to_string(signal);
+}
 
 class Transcript : public testing::TestWithParam<condition> {};
 
@@ -109,8 +128,8 @@ TEST_P(Transcript, IsExactAndEndsAtOnce)
     const outcome run = run_program(BYVALUE_PROGRAM, c.how, time_limit);
 
     ASSERT_TRUE(run.finished) << "still running after " << time_limit.count() << " s";
-    ASSERT_TRUE(run.exited) << "ended by a signal";
-    EXPECT_EQ(c.status, run.status);
+    EXPECT_EQ(c.signal != 0 ? ending_by_signal(c.signal) : ending_by_exit(c.status),
+              run.exited ? ending_by_exit(run.status) : ending_by_signal(run.signal));
     EXPECT_EQ(c.out != nullptr ? read_file(c.out) : std::string(), run.out);
     const std::string expected_err =
         c.error != nullptr ? "byvalue: write error: " + std::string(c.error) + line_end

@@ -12,8 +12,7 @@ person modify_by_value(person p)
                   "the new name and its terminator fit in name");
 
     p.no = 10;
-    // The analyzer cannot see the bound; the static_assert above proves it.
-    std::strcpy(p.name, new_name);  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
+    std::strcpy(p.name, new_name);
     std::printf("in function:\n");
     std::printf("no=%d, name=%s\n", p.no, p.name);
     return p;

@@ -34,7 +34,7 @@ constexpr sock_filter jump_if_equal(unsigned int k, unsigned char if_true, unsig
 }
 
 constexpr unsigned int load = BPF_LD | BPF_W | BPF_ABS;
-constexpr unsigned int give = BPF_RET | BPF_K;
+constexpr unsigned int ret = BPF_RET | BPF_K;
 
 // Every system call but close(1) goes through; the low half of the first
 // argument is enough on these little-endian machines.
@@ -45,8 +45,8 @@ constexpr std::array<sock_filter, 8> filter{{
     jump_if_equal(__NR_close, 0, 3),
     statement(load, offsetof(seccomp_data, args)),
     jump_if_equal(1, 0, 1),
-    statement(give, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
-    statement(give, SECCOMP_RET_ALLOW),
+    statement(ret, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+    statement(ret, SECCOMP_RET_ALLOW),
 }};
 
 }  // namespace

@@ -19,7 +19,8 @@ public:
     std::string release();
 
 private:
-    // Before file_: opening the file names it.
+    // Declared before file_, so that it exists when the constructor opens
+    // file_ and stores the new file's name in it.
     std::string path_;  // the file's name where it must be removed by hand
     std::FILE* file_ = nullptr;
     int saved_fd_ = -1;

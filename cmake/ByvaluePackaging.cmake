@@ -22,10 +22,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps works out the C library version that the program needs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The architecture is the target's, not the build machine's.
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
+# The architecture is the target's, not the build machine's: Debian's name
+# for the system type that the compiler builds for.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+    OUTPUT_VARIABLE byvalue_target_triple OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_program(BYVALUE_DPKG_ARCHITECTURE dpkg-architecture)
+if(byvalue_target_triple AND BYVALUE_DPKG_ARCHITECTURE)
+    execute_process(
+        COMMAND ${BYVALUE_DPKG_ARCHITECTURE} -t${byvalue_target_triple} -qDEB_HOST_ARCH
+        OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+        ERROR_QUIET)
 endif()
 include(CPack)

@@ -40,10 +40,17 @@ function(byvalue_target_options target)
         if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
             # What Debian's hardening gives a package: a position-independent
             # executable, a stack protector, checked string and stdio calls,
-            # Intel CET marks, and a read-only GOT bound at start.
+            # and a read-only GOT bound at start; and the CPU's own guards
+            # of indirect branches and returns where it has them: Intel's CET
+            # marks on x86, pointer authentication and BTI on 64-bit ARM.
             set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
             target_compile_options(${target} PRIVATE
-                -fstack-protector-strong -fcf-protection -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+                -fstack-protector-strong -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+            if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i[3-6]86|x86)$")
+                target_compile_options(${target} PRIVATE -fcf-protection)
+            elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+                target_compile_options(${target} PRIVATE -mbranch-protection=standard)
+            endif()
             target_link_options(${target} PRIVATE LINKER:-z,relro LINKER:-z,now)
         endif()
     endif()

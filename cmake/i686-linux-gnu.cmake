@@ -1,14 +1,5 @@
-# 32-bit x86 Linux programs on an x86-64 host, with GCC's multilib (-m32).
-# The host runs them directly.
-set(CMAKE_SYSTEM_NAME Linux)
+# 32-bit x86 Linux programs on an x86-64 host, with Debian's i686 cross
+# compiler. The host runs them itself, with the i386 C library (libc6:i386).
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(CMAKE_C_COMPILER gcc)
-set(CMAKE_CXX_COMPILER g++)
-set(CMAKE_C_FLAGS_INIT "-m32")
-set(CMAKE_CXX_FLAGS_INIT "-m32")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")
-
-set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
+set(BYVALUE_TRIPLE i686-linux-gnu)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

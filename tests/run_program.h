@@ -36,8 +36,8 @@ struct launch {
     input in = input::null_device;
     output out = output::captured;
     bool empty_environment = false;
-    // When set, runs "launcher PROGRAM ARGS...", a test fixture that prepares
-    // the process and then executes the program (POSIX only).
+    // When set, runs "launcher COMMAND ARGS...", a test fixture that prepares
+    // the process and then executes the command (POSIX only).
     std::string launcher = {};
     sigpipe on_sigpipe = sigpipe::default_action;
 };
@@ -51,8 +51,10 @@ struct outcome {
     std::string err;
 };
 
-// Runs the program at path as launched and waits at most limit for it to end,
-// however long it holds its standard output and error open.
-outcome run_program(const std::string& path, const launch& how, std::chrono::milliseconds limit);
+// Runs command, the program's path after the emulator that runs it if any
+// (POSIX only), as launched, and waits at most limit for it to end, however
+// long it holds its standard output and error open.
+outcome run_program(const std::vector<std::string>& command, const launch& how,
+                    std::chrono::milliseconds limit);
 
 #endif

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -260,15 +261,13 @@ private:
     struct sigaction saved_ {};
 };
 
-pid_t spawn(const std::string& path, const launch& how, const file_actions& fa)
+pid_t spawn(const std::vector<std::string>& command, const launch& how, const file_actions& fa)
 {
     std::vector<std::string> words;
     if (!how.launcher.empty()) {
         words.push_back(how.launcher);
-        words.push_back(path);
-    } else {
-        words.emplace_back("byvalue");
     }
+    words.insert(words.end(), command.begin(), command.end());
     words.insert(words.end(), how.args.begin(), how.args.end());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
@@ -278,7 +277,7 @@ pid_t spawn(const std::string& path, const launch& how, const file_actions& fa)
     argv.push_back(nullptr);
     std::array<char*, 1> no_environment{nullptr};
 
-    const std::string& file = how.launcher.empty() ? path : how.launcher;
+    const std::string& file = words.front();
     const spawn_attributes attributes(how.on_sigpipe);
     const sigpipe_ignored_for_spawn ignoring(how.on_sigpipe);
     pid_t pid = -1;
@@ -347,8 +346,12 @@ bool collect(pid_t pid, plumbing& p, outcome& result, clock_type::time_point dea
 
 }  // namespace
 
-outcome run_program(const std::string& path, const launch& how, std::chrono::milliseconds limit)
+outcome run_program(const std::vector<std::string>& command, const launch& how,
+                    std::chrono::milliseconds limit)
 {
+    if (command.empty()) {
+        throw std::invalid_argument("run_program: no command");
+    }
     const auto deadline = clock_type::now() + limit;
 
     plumbing p;
@@ -363,7 +366,7 @@ outcome run_program(const std::string& path, const launch& how, std::chrono::mil
     p.err = std::move(err.read);
     p.child_only.push_back(std::move(err.write));
 
-    const pid_t pid = spawn(path, how, fa);
+    const pid_t pid = spawn(command, how, fa);
     // The child holds its own copies; keeping ours would hide its end of file.
     p.child_only.clear();
 

@@ -169,11 +169,14 @@ HANDLE set_up_output(plumbing& p, output out)
 
 }  // namespace
 
-outcome run_program(const std::string& path, const launch& how, std::chrono::milliseconds limit)
+outcome run_program(const std::vector<std::string>& command, const launch& how,
+                    std::chrono::milliseconds limit)
 {
-    if (!how.launcher.empty() || how.on_sigpipe != sigpipe::default_action) {
-        throw std::invalid_argument("run_program: no launcher and no SIGPIPE on Windows");
+    if (command.size() != 1 || !how.launcher.empty() || how.on_sigpipe != sigpipe::default_action) {
+        throw std::invalid_argument(
+            "run_program: no emulator, no launcher and no SIGPIPE on Windows");
     }
+    const std::string& path = command.front();
     const auto deadline = clock_type::now() + limit;
 
     plumbing p;

@@ -22,6 +22,15 @@ constexpr const char* line_end = "\r\n";
 constexpr const char* line_end = "\n";
 #endif
 
+// The program, after the emulator that runs it when the build is for
+// another CPU.
+std::vector<std::string> program_command()
+{
+    std::vector<std::string> words = BYVALUE_EMULATOR;
+    words.emplace_back(BYVALUE_PROGRAM);
+    return words;
+}
+
 // Far longer than the program needs even under valgrind; it only bounds a hang.
 constexpr std::chrono::seconds time_limit{30};
 
@@ -83,16 +92,13 @@ std::vector<condition> conditions()
 }
 
 #ifndef _WIN32
-// Ways out that only POSIX has: a full device, a file whose close fails, and terminals.
+// Ways out that only POSIX has: a full device, terminals, a reader that went
+// away, and on Linux a file whose close fails.
 std::vector<condition> posix_conditions()
 {
-    return {
+    std::vector<condition> rows = {
         {"stdout_full_device", launch{{}, input::null_device, output::full_device}, 1, nullptr,
          "No space left on device"},
-        // The lines arrive; only the close reports the loss, as NFS or a quota may.
-        {"stdout_close_fails",
-         launch{{}, input::null_device, output::captured, false, BYVALUE_CLOSE_FAILS}, 1,
-         BYVALUE_TRANSCRIPT, "Input/output error"},
         // The terminal's output processing turns each "\n" into "\r\n".
         {"terminal", launch{{}, input::terminal, output::terminal}, 0, BYVALUE_TRANSCRIPT_CRLF,
          nullptr},
@@ -107,6 +113,13 @@ std::vector<condition> posix_conditions()
          launch{{}, input::null_device, output::reader_gone, false, {}, sigpipe::ignored}, 1,
          nullptr, "Broken pipe"},
     };
+#ifdef BYVALUE_CLOSE_FAILS
+    // The lines arrive; only the close reports the loss, as NFS or a quota may.
+    rows.push_back({"stdout_close_fails",
+                    launch{{}, input::null_device, output::captured, false, BYVALUE_CLOSE_FAILS}, 1,
+                    BYVALUE_TRANSCRIPT, "Input/output error"});
+#endif
+    return rows;
 }
 #endif
 
@@ -125,7 +138,7 @@ class Transcript : public testing::TestWithParam<condition> {};
 TEST_P(Transcript, IsExactAndEndsAtOnce)
 {
     const condition& c = GetParam();
-    const outcome run = run_program(BYVALUE_PROGRAM, c.how, time_limit);
+    const outcome run = run_program(program_command(), c.how, time_limit);
 
     ASSERT_TRUE(run.finished) << "still running after " << time_limit.count() << " s";
     EXPECT_EQ(c.signal != 0 ? ending_by_signal(c.signal) : ending_by_exit(c.status),

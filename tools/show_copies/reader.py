@@ -394,14 +394,18 @@ class Run:
     def read(self):
         config = self.config
         try:
+            main = function_symbol("main")
+        except Refusal:
+            raise Refusal("the program has no debug information for main: build it with -g "
+                          "(the dev preset does)")
+        refuse_optimised(main)
+        try:
             self.person = gdb.lookup_type("person").strip_typedefs()
         except gdb.error:
             raise Refusal("the program's debug information has no type named person")
         if self.person.code != gdb.TYPE_CODE_STRUCT:
             raise Refusal("person in this program is not a record (struct or class)")
         self.layout = leaves(self.person, "", 0, 0)
-        main = function_symbol("main")
-        refuse_optimised(main)
         out = {"version": 1, "record": {"name": str(self.person), "size": self.person.sizeof,
                                         "leaves": self.layout}}
 
@@ -409,13 +413,16 @@ class Run:
         self.at = None
         first = gdb.Breakpoint("main", internal=True, temporary=True)
         first.silent = True
-        if config["start"] == "run":
-            # The program's own output goes to files, apart from gdb's words.
-            pc = self.go("run >%s 2>%s </dev/null"
-                         % (shlex.quote(config["output"]), shlex.quote(config["errors"])))
-        else:
-            execute(config["start"])
-            pc = self.go("continue")
+        try:
+            if config["start"] == "run":
+                # The program's own output goes to files, apart from gdb's words.
+                pc = self.go("run >%s 2>%s </dev/null"
+                             % (shlex.quote(config["output"]), shlex.quote(config["errors"])))
+            else:
+                execute(config["start"])
+                pc = self.go("continue")
+        except gdb.error as error:
+            raise Refusal("gdb could not start the program: %s" % str(error).strip())
         if pc is None:
             raise Refusal("the program %s before main" % self.how_it_ended())
         function = gdb.selected_frame().function()

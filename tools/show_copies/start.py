@@ -152,8 +152,8 @@ def under_qemu(program, arch, work):
     gdb = need("gdb-multiarch", "gdb-multiarch")
     sysroot = "/usr/" + arch.triple
     if not os.path.isdir(sysroot):
-        raise Cannot("there is no %s for the program's libraries (apt-get install "
-                     "libc6-dev-%s-cross)" % (sysroot, arch.triple.split("-")[0]))
+        raise Cannot("there is no %s for the program's libraries (apt-get install %s)"
+                     % (sysroot, arch.libraries))
     sock = work.socket_path()
     output, errors = work.path("output"), work.path("errors")
     with open(output, "wb") as out, open(errors, "wb") as err:

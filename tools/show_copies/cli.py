@@ -59,7 +59,9 @@ def show(path, keep=None):
     judgement = judge(run)
     story = travel(run, program.arch)
     width, colour = width_and_colour(sys.stdout)
-    report = render(run, judgement, story, result.output, result.errors, width, colour)
+    shown = os.path.relpath(path)
+    what = "%s (%s)" % (path if shown.startswith("..") else shown, program.arch.title)
+    report = render(run, judgement, story, result.output, result.errors, width, colour, what)
     return report, 0 if judgement.holds else 1
 
 

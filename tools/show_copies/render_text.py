@@ -119,8 +119,10 @@ class Text:
             told = '"%s"' % escape(text_of(pointee.data))
         self.row("", "*" + part.path, pointee.data, mark, told)
 
-    def heading(self):
+    def heading(self, what):
         layout = self.run.layout
+        if what:
+            self.wrap("One run of %s, read by gdb." % what, "", "")
         parts = ["%s (%d)" % (part.path, part.size) for part in layout.parts]
         self.wrap("A %s is %d bytes: %s. Bytes are shown in memory order, lowest "
                   "address first." % (layout.name, layout.size, join(parts)), "", "")
@@ -167,10 +169,10 @@ def program_output(output, errors, ended, width):
     return lines
 
 
-def render(run, judgement, story, output, errors, width=80, colour=False):
-    """The whole report as one string."""
+def render(run, judgement, story, output, errors, width=80, colour=False, what=""):
+    """The whole report as one string; what names the program and its target."""
     text = Text(run, width, colour)
-    text.heading()
+    text.heading(what)
     text.moments()
     text.travel(story)
     text.verdicts(judgement)

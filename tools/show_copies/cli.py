@@ -68,6 +68,9 @@ def show(path, keep=None):
 def main(argv=None, default=None):
     arguments = parser(default).parse_args(argv)
     try:
+        if arguments.program == default and not os.path.lexists(default):
+            raise Cannot("there is no file %s: build it first (cmake --workflow --preset dev)"
+                         % default)
         report, status = show(arguments.program, arguments.moments)
     except Cannot as why:
         print("show-copies: %s" % why, file=sys.stderr)

@@ -6,6 +6,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import sys
 
 from .errors import Cannot
@@ -66,6 +67,8 @@ def show(path, keep=None):
 
 
 def main(argv=None, default=None):
+    # A reader that stops reading ends show-copies as it ends any other program.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     arguments = parser(default).parse_args(argv)
     try:
         if arguments.program == default and not os.path.lexists(default):

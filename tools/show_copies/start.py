@@ -13,6 +13,7 @@ import json
 import os
 import platform
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
@@ -23,7 +24,7 @@ from .errors import Cannot
 
 READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reader.py")
 GDBSERVER_EXE = "/usr/share/win32/gdbserver.exe"
-GDB_SECONDS = 60
+GDB_SECONDS = 30
 # A unix socket's path must fit in sockaddr_un (108 bytes with its NUL).
 SOCKET_PATH_MAX = 100
 
@@ -96,21 +97,38 @@ def run_gdb(gdb, program, work, config, early=()):
         command += ["-iex", line]
     command += ["-x", READER, program]
     env = dict(os.environ, SHOW_COPIES_CONFIG=work.path("config.json"), SHELL="/bin/sh")
+    name = os.path.basename(gdb)
     try:
-        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, env=env, timeout=GDB_SECONDS)
-    except subprocess.TimeoutExpired:
-        raise Cannot("%s did not finish within %d s" % (os.path.basename(gdb), GDB_SECONDS))
+        # A session of its own, so that gdb and the program it runs end together.
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, env=env, start_new_session=True)
     except OSError as error:
         raise Cannot("cannot start %s: %s" % (gdb, error.strerror))
-    log = done.stdout.decode("utf-8", "replace")
+    try:
+        said, _ = process.communicate(timeout=GDB_SECONDS)
+    except subprocess.TimeoutExpired:
+        end_session(process)
+        raise Cannot("the program did not get through the call within %d s, so %s was stopped"
+                     % (GDB_SECONDS, name))
+    except BaseException:
+        end_session(process)
+        raise
+    log = said.decode("utf-8", "replace")
     try:
         with open(config["result"]) as file:
             moments = json.load(file)
     except (OSError, ValueError):
         raise Cannot("%s ended (status %d) without reading the run; it said: %s"
-                     % (os.path.basename(gdb), done.returncode, last_words(log)))
+                     % (name, process.returncode, last_words(log)))
     return moments, log
+
+
+def end_session(process):
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except OSError:
+        pass
+    process.wait()
 
 
 def native(program, arch, work):

@@ -1,9 +1,12 @@
 """The text report: its width, its byte order, its colour and its escapes."""
 
+import os
 import re
 import unittest
+from unittest import mock
 
 from recorded import TARGETS, arch, run
+from show_copies.cli import width_and_colour
 from show_copies.judge import judge
 from show_copies.render_text import MARK, escape, program_output, render
 from show_copies.travel import travel
@@ -87,6 +90,26 @@ class ColourTest(unittest.TestCase):
         self.assertNotIn(MARK, "\n".join(lines[:lines.index("In modify_by_value, before it "
                                                             "returns:")]))
         self.assertNotIn("\033", report("by_reference", colour=False))
+
+
+class Stream:
+    def __init__(self, tty):
+        self.tty = tty
+
+    def isatty(self):
+        return self.tty
+
+
+class TerminalTest(unittest.TestCase):
+    def test_a_terminal_gets_its_width_and_colour_unless_no_color(self):
+        cases = [(False, {}, (80, False)), (True, {}, (132, True)),
+                 (True, {"NO_COLOR": "1"}, (132, False)), (True, {"COLUMNS": "40"}, (60, True))]
+        for tty, env, expected in cases:
+            with self.subTest(tty=tty, env=env):
+                with mock.patch.dict(os.environ, dict({"COLUMNS": "132"}, **env)):
+                    if "NO_COLOR" not in env:
+                        os.environ.pop("NO_COLOR", None)
+                    self.assertEqual(width_and_colour(Stream(tty)), expected)
 
 
 class EscapeTest(unittest.TestCase):

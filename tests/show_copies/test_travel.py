@@ -3,7 +3,7 @@
 import re
 import unittest
 
-from recorded import arch, run
+from recorded import arch, record, run, set_byte
 from show_copies.travel import travel
 
 HEX = r"\(0x[0-9a-f]+\)"
@@ -65,6 +65,29 @@ class TravelTest(unittest.TestCase):
         self.assertTrue(told["in"].startswith("at the routine's entry boy's bytes were "
                                               "neither in its argument registers nor on the "
                                               "stack"), told["in"])
+
+    def test_what_the_bytes_do_not_show_is_not_claimed(self):
+        def p_arrived_other(data):
+            set_byte(data, "arrived", "p", 0, 99)
+
+        def boy2_not_written(data):
+            boy2 = record(data, "after", "boy2")["address"]
+            memory = data["travel"]["back"]["memory"]
+            memory["0x%x" % boy2] = "00" * 16
+
+        def temporary_not_boy(data):
+            p = record(data, "returning", "p")["address"]
+            memory = data["travel"]["entry"]["memory"]
+            memory["0x%x" % p] = "00" * 16
+
+        cases = [("x86-64", p_arrived_other, "in", "the routine stored them"),
+                 ("i386", boy2_not_written, "out", "wrote the result through"),
+                 ("s390x", boy2_not_written, "out", "wrote the result through"),
+                 ("s390x", temporary_not_boy, "in", "a copy of boy")]
+        for name, change, way, claim in cases:
+            with self.subTest(name=name, change=change.__name__):
+                told = dict(travel(run(name, change), arch(name)))
+                self.assertNotIn(claim, told[way])
 
     def test_a_result_in_registers_must_be_the_copys_bytes(self):
         def garble(data):

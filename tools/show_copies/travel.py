@@ -78,10 +78,16 @@ class Story:
         if copy.address == boy.address:
             return "main passed boy's own address (%s)%s: p is boy itself, not a copy" % (
                 self.address(boy.address), " " + holders[0] if holders else "")
+        memory = self.entry.get("memory", {})
         if holders:
-            return ("main made a copy of boy in a temporary at %s %s and passed its address "
-                    "%s: that temporary is p"
-                    % (self.address(copy.address), self.frame_of(copy.address), holders[0]))
+            there = memory.get(self.address(copy.address))
+            if there is not None and values_match(self.layout, bytes.fromhex(there), boy.data):
+                return ("main made a copy of boy in a temporary at %s %s and passed its "
+                        "address %s: that temporary is p"
+                        % (self.address(copy.address), self.frame_of(copy.address),
+                           holders[0]))
+            return "main passed p's address (%s, %s) %s" % (
+                self.address(copy.address), self.frame_of(copy.address), holders[0])
         if sp <= copy.address and copy.address + size <= sp + len(stack):
             at = copy.address - sp
             what = "boy's %d bytes were" % size \
@@ -102,9 +108,12 @@ class Story:
             if in_registers < size:
                 told += ", and the last %d on the stack at sp (%s), %s" % (
                     size - in_registers, self.address(sp), self.frame_of(sp))
-            return "%s; the routine stored them at %s, %s: that is p" % (
+            arrived = run.arrived
+            if arrived is not None and fields_match(self.layout, arrived.data, boy.data):
+                return "%s; the routine stored them at %s, %s: that is p" % (
+                    told, self.address(copy.address), self.frame_of(copy.address))
+            return "%s; p is at %s, %s" % (
                 told, self.address(copy.address), self.frame_of(copy.address))
-        memory = self.entry.get("memory", {})
         for where, value in self.argument_values():
             there = memory.get(self.address(value))
             if value != boy.address and there is not None and \
@@ -131,8 +140,14 @@ class Story:
                 size, self.named(used, self.back["registers"]), stored)
         results = self.back["registers"]
         memory = self.back.get("memory", {})
+        written = {address: bytes.fromhex(data) for address, data in memory.items()}
+
+        def holds_the_copy(value):
+            there = written.get(self.address(value))
+            return there is not None and values_match(self.layout, there, copy.data)
+
         for where, value in self.argument_values():
-            if value != boy2.address:
+            if value != boy2.address or not holds_the_copy(value):
                 continue
             told = ("the routine wrote the result through a hidden pointer that main passed "
                     "%s: %s, boy2's own address" % (where, self.address(value)))
@@ -144,12 +159,13 @@ class Story:
             if value in (copy.address, run.boy_before.address) or \
                     self.frame_of(value) != "in main's frame":
                 continue
-            there = memory.get(self.address(value))
-            if there is not None and values_match(self.layout, bytes.fromhex(there),
-                                                  copy.data):
+            if holds_the_copy(value):
+                copied = "main then copied it into boy2" \
+                    if values_match(self.layout, boy2.data, copy.data) \
+                    else "boy2 does not hold it"
                 return ("the routine wrote the result through a hidden pointer that main "
-                        "passed %s, to a temporary at %s in main's frame; main then "
-                        "copied it into boy2" % (where, self.address(value)))
+                        "passed %s, to a temporary at %s in main's frame; %s"
+                        % (where, self.address(value), copied))
         return ("how the result went back is not clear from the registers and memory at "
                 "the return")
 

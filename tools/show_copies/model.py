@@ -9,7 +9,8 @@ order (the order the bytes lie at rising addresses, whatever the endianness):
               "leaves": [{"path": "no", "offset": 0, "size": 4, "type": "int",
                           "kind": "int", "signed": true}, ...]},
    "target": {"arch": gdb's name, "endian": "little" | "big", "word": bytes in a register},
-   "places": {"call", "entry", "leaving", "back", "stored": the addresses stopped at},
+   "places": {"call", "entry", "arrived", "leaving", "back", "stored": the addresses
+              stopped at, as reader.py describes them},
    "frames": {"main": {"sp": main's stack pointer at the call, "top": its caller's, or null}},
    "moments": [{"name": "before" | "arrived" | "returning" | "after", "function": "main",
                 "when": "before the call",
@@ -19,9 +20,12 @@ order (the order the bytes lie at rising addresses, whatever the endianness):
                                                    "error": null | "why not read"}}}]}],
    "travel": {"entry": FACTS at the routine's first instruction,
               "back": FACTS at main's instruction after the call},
-   "ended": {"how": "exited", "status": 0} | {"how": "signal", "signal": "SIGSEGV"}}
+   "ended": how the program ended after the last moment: {"how": "exited", "status": 0},
+            {"how": "signal", "signal": "SIGSEGV", "pc": ...} or {"how": "stopped", "pc": ...}}
 
-FACTS: {"pc", "sp", "registers": {name: unsigned value}, "stack": bytes from sp on,
+FACTS: {"pc", "sp", "registers": {name: unsigned value, for the target's argument
+        registers at the entry, its result registers after the call, and its stack
+        pointer}, "stack": bytes from sp on,
         "memory": {"0x...": the record's size in bytes at each address that a register
                    or a stack word at the entry held}}
 
@@ -34,6 +38,9 @@ The moments are "before" (boy in main before the call), "arrived" (p in the
 routine once its prologue has run, before its first line), "returning" (p in
 the routine before it returns) and "after" (boy and boy2 in main once boy2 is
 stored). The report shows all but "arrived", which tells what p got.
+
+A renderer takes a Run (below), a Judgement (judge.py) and the travel lines
+(travel.py), as render_text.render does; it reads no JSON itself.
 """
 
 import struct

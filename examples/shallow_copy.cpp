@@ -1,19 +1,21 @@
-// Test fixture for tools/show-copies: byvalue as it would be if the routine
-// took its argument by reference. The routine then changes the caller's own
-// record, and show-copies must say so. Built only for that test.
+// byvalue with a person that holds a pointer to its name instead of the name
+// itself. Passing by value still copies the record, but the copy of a
+// pointer points at the same text: the routine's strcpy writes through it
+// into main's text, and line 6 reads "no=20, name=pelirna". The number,
+// held inside the record, stays 20.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 struct person {
     std::int32_t no;
-    char name[10];
+    char* name;
 };
 
-person modify_by_value(person& p)
+person modify_by_value(person p)
 {
     p.no = 10;
-    std::strcpy(p.name, "pelirna");
+    std::strcpy(p.name, "pelirna");  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
     std::printf("in function:\n");
     std::printf("no=%d, name=%s\n", p.no, p.name);
     return p;
@@ -21,7 +23,8 @@ person modify_by_value(person& p)
 
 int main()
 {
-    person boy = {20, "John"};
+    char text[10] = "John";
+    person boy = {20, text};
 
     std::printf("before function\n");
     std::printf("no=%d, name=%s\n", boy.no, boy.name);

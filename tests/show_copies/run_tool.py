@@ -1,0 +1,121 @@
+"""Runs tools/show-copies once, as a learner would, and checks what it did.
+
+Usage: run_tool.py TOOL PROGRAM STATUS [option...]
+  --says TEXT       the report holds TEXT (whitespace, and so wrapping, ignored)
+  --not-says TEXT   the report does not hold TEXT
+  --matches REGEX   the report, its whitespace squeezed to single spaces, has a
+                    match for REGEX
+  --error TEXT      standard error is one line, "show-copies: " and a reason
+                    that holds TEXT
+  --as HOW          run it on: a copy at a path with spaces (spaced), a copy
+                    without execute permission (unexecutable), a shell script
+                    (script), or a path that does not exist (missing)
+  --tmpdir-space    run with TMPDIR set to a directory whose name has a space
+Every line of the report must fit in 80 columns, as it is piped.
+Exits 77 (skipped) when a tool the run needs, such as gdb, is not installed.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+WIDTH = 80
+
+
+def squeeze(text):
+    return " ".join(text.split())
+
+
+def program_to_run(how, program, work):
+    if how is None:
+        return program
+    if how == "missing":
+        return os.path.join(work, "no such program")
+    if how == "script":
+        path = os.path.join(work, "byvalue.sh")
+        with open(path, "w") as file:
+            file.write("#!/bin/sh\necho before function\n")
+        os.chmod(path, 0o755)
+        return path
+    folder = os.path.join(work, "a folder with spaces")
+    os.mkdir(folder)
+    path = os.path.join(folder, "by value" + os.path.splitext(program)[1])
+    shutil.copy(program, path)
+    os.chmod(path, 0o644 if how == "unexecutable" else 0o755)
+    return path
+
+
+def main():
+    options = argparse.ArgumentParser()
+    options.add_argument("tool")
+    options.add_argument("program")
+    options.add_argument("status", type=int)
+    options.add_argument("--says", action="append", default=[])
+    options.add_argument("--not-says", action="append", default=[])
+    options.add_argument("--matches", action="append", default=[])
+    options.add_argument("--error")
+    options.add_argument("--as", dest="how",
+                         choices=["spaced", "unexecutable", "script", "missing"])
+    options.add_argument("--tmpdir-space", action="store_true")
+    arguments = options.parse_args()
+
+    work = tempfile.mkdtemp(prefix="show-copies-test-")
+    try:
+        env = dict(os.environ)
+        env.pop("NO_COLOR", None)
+        if arguments.tmpdir_space:
+            env["TMPDIR"] = os.path.join(work, "temp dir")
+            os.mkdir(env["TMPDIR"])
+        program = program_to_run(arguments.how, arguments.program, work)
+        done = subprocess.run([arguments.tool, program], env=env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=90)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    report = done.stdout.decode("utf-8", "replace")
+    errors = done.stderr.decode("utf-8", "replace")
+    print(report, end="")
+    print(errors, end="", file=sys.stderr)
+
+    missing = re.match(r"show-copies: (\S+) is not installed", errors)
+    if missing and arguments.status != 2:
+        print("skipped: %s is not installed" % missing.group(1))
+        return 77
+    failures = []
+    if done.returncode != arguments.status:
+        failures.append("status %d, expected %d" % (done.returncode, arguments.status))
+    for text in arguments.says:
+        if squeeze(text) not in squeeze(report):
+            failures.append("the report does not say: %s" % text)
+    for pattern in arguments.matches:
+        if not re.search(pattern, squeeze(report)):
+            failures.append("the report has no match for: %s" % pattern)
+    for text in arguments.not_says:
+        if squeeze(text) in squeeze(report):
+            failures.append("the report says: %s" % text)
+    if arguments.status == 2:
+        if not re.fullmatch(r"show-copies: [^\n]+\n", errors):
+            failures.append("standard error is not one line saying why")
+        elif arguments.error is not None and arguments.error not in errors:
+            failures.append("standard error does not say: %s" % arguments.error)
+        if report:
+            failures.append("it refused, yet wrote a report")
+    else:
+        if errors:
+            failures.append("standard error is not empty")
+        if re.search(r"\033\[", report):
+            failures.append("piped, the report has colour in it")
+    for number, line in enumerate(report.splitlines(), 1):
+        if len(line) > WIDTH:
+            failures.append("line %d is %d columns wide" % (number, len(line)))
+    for failure in failures:
+        print("FAIL: " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

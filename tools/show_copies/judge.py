@@ -1,0 +1,145 @@
+"""The verdicts: what the moments prove about the copy, for all the caller can see.
+
+  (a) boy, p and boy2 have three different addresses;
+  (b) boy, and all that boy reaches through its pointers, is the same before
+      and after the call (padding never counts: it holds leftovers);
+  (c) boy2 holds the copy's values; for a pointer, what it points at counts,
+      not the address.
+Notes say what the pointers show: a shallow copy, a deep one, or a shared
+object the routine left alone.
+"""
+
+from .model import text_of
+
+
+class Verdict:
+    def __init__(self, holds, claim):
+        self.holds, self.claim = holds, claim
+
+
+class Judgement:
+    def __init__(self, verdicts, notes):
+        self.verdicts, self.notes = verdicts, notes
+
+    @property
+    def holds(self):
+        return all(verdict.holds for verdict in self.verdicts)
+
+
+def join(words):
+    if len(words) <= 1:
+        return "".join(words)
+    return ", ".join(words[:-1]) + " and " + words[-1]
+
+
+def thing(part):
+    return "text" if part.target and part.target["kind"] == "text" else "object"
+
+
+def reached(layout):
+    """What the record reaches through its pointers, in words."""
+    pointers = layout.pointers
+    if len(pointers) == 1:
+        part = pointers[0]
+        if thing(part) == "text":
+            return "the text its %s points at" % part.path
+        return "what its %s points at" % part.path
+    return "what its %s point at" % join([part.path for part in pointers])
+
+
+def field_words(layout):
+    """The record's fields in words, a pointer by what it points at."""
+    pointers = {part.path: part for part in layout.pointers}
+    words = []
+    for name in layout.tops():
+        part = pointers.get(name)
+        if part is None:
+            words.append(name)
+        elif thing(part) == "text":
+            words.append("the text its %s points at" % name)
+        else:
+            words.append("what its %s points at" % name)
+    return join(words) if len(words) <= 4 else "fields"
+
+
+def pointee_bytes(record, part):
+    pointee = record.pointees.get(part.path)
+    if pointee is None or pointee.data is None:
+        return None
+    return text_of(pointee.data) if thing(part) == "text" else pointee.data
+
+
+def same_fields(layout, one, other, through_pointers):
+    """The two records agree on every field; a pointer agrees by its bytes, or,
+    through_pointers, by what it points at."""
+    for part in layout.fields:
+        if part.kind == "pointer" and through_pointers:
+            mine, theirs = pointee_bytes(one, part), pointee_bytes(other, part)
+            if mine is None and theirs is None:
+                # Neither can be read: only null pointers, or none, agree then.
+                if part.take(one.data) != part.take(other.data):
+                    return False
+            elif mine != theirs:
+                return False
+        elif part.take(one.data) != part.take(other.data):
+            return False
+    return True
+
+
+def reaches_the_same(layout, before, after):
+    if not same_fields(layout, before, after, through_pointers=False):
+        return False
+    return all(pointee_bytes(before, part) == pointee_bytes(after, part)
+               for part in layout.pointers)
+
+
+def pointer_notes(run):
+    """What each pointer of p shows: text shared with boy, or its own."""
+    notes = []
+    boy, copy = run.boy_before, run.copy
+    arrived = run.arrived or copy
+    for part in run.layout.pointers:
+        mine, got, kept = (record.pointees.get(part.path) for record in (boy, arrived, copy))
+        if mine is None or got is None or kept is None or mine.address == 0:
+            continue
+        what = thing(part)
+        if mine.address == got.address:
+            told = "boy's %s and p's %s point%s at the same %s" % (
+                part.path, part.path, "" if kept.address == got.address else "ed", what)
+            if pointee_bytes(boy, part) != pointee_bytes(run.boy_after, part):
+                told = "the copy was shallow: %s, and the routine changed it" % told
+            else:
+                told += ", and the routine left it as it was"
+        elif pointee_bytes(boy, part) == pointee_bytes(arrived, part):
+            told = "the copy was deep: p's %s points at a copy of boy's %s, at an address " \
+                   "of its own" % (part.path, what)
+        else:
+            told = "p's %s got another address than boy's %s, and another %s" % (
+                part.path, part.path, what)
+        if kept.address != got.address:
+            told += "; then the routine pointed p's %s at other %s" % (part.path, what)
+        notes.append(told)
+    return notes
+
+
+def judge(run):
+    layout = run.layout
+    boy, copy, after, boy2 = run.boy_before, run.copy, run.boy_after, run.boy2
+    if layout.pointers:
+        unchanged = "boy's bytes and %s are the same before and after the call " \
+                    "(padding aside)" % reached(layout)
+    else:
+        unchanged = "boy's bytes are the same before and after the call (padding aside)"
+    returned = "boy2's %s are the copy's" % field_words(layout)
+    verdicts = [
+        Verdict(len({boy.address, copy.address, boy2.address}) == 3,
+                "boy, p and boy2 have three different addresses"),
+        Verdict(boy.address == after.address and reaches_the_same(layout, boy, after),
+                unchanged),
+        Verdict(same_fields(layout, boy2, copy, through_pointers=True), returned),
+    ]
+    notes = []
+    if copy.address == boy.address:
+        notes.append("p has boy's own address: the routine got boy itself, not a copy")
+    notes.extend(pointer_notes(run))
+    return Judgement(verdicts, notes)

@@ -1,4 +1,4 @@
-// byvalue with one change: the routine takes its person by reference. p is
+// A cut-down copy of byvalue whose routine takes its person by reference. p is
 // then another name for main's boy, so the routine's changes land in boy and
 // line 6 reads "no=10, name=pelirna". Compare tools/show-copies on it with
 // the real program.
@@ -14,7 +14,7 @@ struct person {
 person modify_by_value(person& p)
 {
     p.no = 10;
-    std::strcpy(p.name, "pelirna");  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
+    std::strcpy(p.name, "pelirna");
     std::printf("in function:\n");
     std::printf("no=%d, name=%s\n", p.no, p.name);
     return p;

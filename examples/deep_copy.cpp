@@ -1,8 +1,8 @@
-// byvalue with a person that owns its name on the heap. A plain copy would
-// share the text (see shallow_copy.cpp), so person follows the rule of
-// three: its copy constructor and copy assignment copy the text, and its
-// destructor frees it. Passing by value then gives the routine text of its
-// own again, and the output is the real program's.
+// A cut-down copy of byvalue whose person owns its name on the heap. A plain
+// copy would share the text (see shallow_copy.cpp), so person follows the
+// rule of three: its copy constructor and copy assignment copy the text, and
+// its destructor frees it. Passing by value then gives the routine text of
+// its own again, and the output is the real program's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,14 +35,14 @@ struct person {
     ~person() { delete[] name; }
 
     // Public, as in the real program's person, so that main prints them.
-    std::int32_t no;  // NOLINT(misc-non-private-member-variables-in-classes)
-    char* name;       // NOLINT(misc-non-private-member-variables-in-classes)
+    std::int32_t no;
+    char* name;
 };
 
 person modify_by_value(person p)
 {
     p.no = 10;
-    std::strcpy(p.name, "pelirna");  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
+    std::strcpy(p.name, "pelirna");
     std::printf("in function:\n");
     std::printf("no=%d, name=%s\n", p.no, p.name);
     return p;

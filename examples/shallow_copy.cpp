@@ -1,8 +1,8 @@
-// byvalue with a person that holds a pointer to its name instead of the name
-// itself. Passing by value still copies the record, but the copy of a
-// pointer points at the same text: the routine's strcpy writes through it
-// into main's text, and line 6 reads "no=20, name=pelirna". The number,
-// held inside the record, stays 20.
+// A cut-down copy of byvalue whose person holds a pointer to its name, not
+// the name itself. Passing by value still copies the record, but the copy of
+// a pointer points at the same text: the routine's strcpy writes through it
+// into main's text, and line 6 reads "no=20, name=pelirna". The number, held
+// inside the record, stays 20.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +15,7 @@ struct person {
 person modify_by_value(person p)
 {
     p.no = 10;
-    std::strcpy(p.name, "pelirna");  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
+    std::strcpy(p.name, "pelirna");
     std::printf("in function:\n");
     std::printf("no=%d, name=%s\n", p.no, p.name);
     return p;

@@ -13,7 +13,7 @@ struct person {
 person modify_by_value(person& p)
 {
     p.no = 10;
-    std::strcpy(p.name, "Ren\xe9");  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
+    std::strcpy(p.name, "Ren\xe9");
     std::printf("in function:\n");
     std::printf("no=%d, name=%s\n", p.no, p.name);
     return p;

@@ -14,7 +14,7 @@ struct person {
 person modify_by_value(person p)
 {
     p.no = 10;
-    std::strcpy(p.name, "pelirna");  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
+    std::strcpy(p.name, "pelirna");
     return p;
 }
 

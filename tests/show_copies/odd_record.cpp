@@ -32,7 +32,7 @@ struct person {
 person modify_by_value(person p)
 {
     p.no = 10;
-    std::strcpy(p.name, "pelirna");  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
+    std::strcpy(p.name, "pelirna");
     p.born.year = 1999;
     p.pets[1].month = 12;
     p.scores[2] = -7;

@@ -14,7 +14,7 @@ struct person {
 __attribute__((ROUTINE)) inline person modify_by_value(person p)
 {
     p.no = 10;
-    std::strcpy(p.name, "pelirna");  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
+    std::strcpy(p.name, "pelirna");
     std::printf("in function:\nno=%d, name=%c...\n", p.no, p.name[0]);
     return p;
 }

@@ -196,13 +196,14 @@ def line_starts(symbol, start, end):
 
 def refuse_optimised(symbol):
     """GCC writes its options into the debug information: an -O other than -O0
-    means the records need not be where the source says, when it says."""
+    means the records need not be where the source says, when it says. The
+    last -O given is the one that counts, as for GCC itself."""
     producer = getattr(symbol.symtab, "producer", None) or ""
-    match = re.search(r"(?:^|\s)(-O(?!0(?:\s|$))\S*)", producer)
-    if match:
+    levels = re.findall(r"(?:^|\s)(-O\S*)", producer)
+    if levels and levels[-1] != "-O0":
         raise Refusal("the program was compiled with %s: the optimiser moves records and code, so "
                       "show-copies reads unoptimised builds only (-O0 -g)"
-                      % match.group(1))
+                      % levels[-1])
 
 
 def inlined_into(arch, main):

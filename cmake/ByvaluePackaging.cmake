@@ -15,12 +15,20 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 record that holds a number and a short name inside itself is handed to a
 routine by value and handed back by value. The routine changes and prints
 its own copy; the caller then prints its own record, untouched, and the one
-it got back, changed. It writes seven fixed lines and reads nothing.")
+it got back, changed. It writes seven fixed lines and reads nothing.
+.
+The package also holds the program's sources and variants of it as
+examples, and show-copies, which runs such a build under gdb and shows the
+three records in memory and how the copy travelled.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps works out the C library version that the program needs.
+# dpkg-shlibdeps works out the C library version that the program needs;
+# show-copies is Python (3.9 or later), and watches programs through gdb,
+# which it needs only when it runs, and that learners build with g++.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3 (>= 3.9)")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gdb, g++")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The architecture is the target's, not the build machine's: Debian's name
 # for the system type that the compiler builds for.

@@ -178,10 +178,14 @@ def function_symbol(name):
 
 
 def function_range(symbol):
+    """The addresses of the function's whole code: the block just inside its
+    file's, for the innermost block at its start can be a function inlined
+    into it (printf's fortified wrapper, say) or a lexical block."""
     block = gdb.block_for_pc(int(symbol.value().address))
-    while block is not None and block.function is None:
+    while block is not None and block.superblock is not None and \
+            not (block.superblock.is_static or block.superblock.is_global):
         block = block.superblock
-    if block is None:
+    if block is None or block.function is None:
         raise Refusal("gdb finds no code for %s" % symbol.name)
     return block.start, block.end
 
@@ -210,9 +214,12 @@ def inlined_into(arch, main):
     """Whether the optimiser put a copy of modify_by_value's code into main."""
     start, end = function_range(main)
     for instruction in arch.disassemble(start, end - 1):
+        # Out through every enclosing block: lexical blocks, and functions
+        # inlined into the routine's own inlined code (printf's fortified
+        # wrapper), lie between an instruction and the routine.
         block = gdb.block_for_pc(instruction["addr"])
-        while block is not None and block.function is not None:
-            if block.function.name.startswith("modify_by_value"):
+        while block is not None and not (block.is_global or block.is_static):
+            if block.function is not None and block.function.name.startswith("modify_by_value"):
                 return True
             block = block.superblock
     return False

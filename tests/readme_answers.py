@@ -74,7 +74,8 @@ def check(kind, name, lines, args, programs):
                          timeout=120, env=dict(os.environ, LC_ALL="C"))
     if run.returncode == 0:
         return "%s compiles" % source
-    said = re.sub(r"^\S+:\d+:\d+: ", "", run.stderr.decode("utf-8", "replace"), flags=re.M)
+    # Each message without the file:line:column that starts it (the path may hold spaces).
+    said = re.sub(r"^.*?:\d+:\d+: ", "", run.stderr.decode("utf-8", "replace"), flags=re.M)
     missing = same_lines(lines, said) if args.compiler_id == "GNU" else []
     if missing:
         return "the compiler does not say:\n%s\nIt said:\n%s" % ("\n".join(missing), said)

@@ -27,7 +27,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # show-copies is Python (3.9 or later), and watches programs through gdb,
 # which it needs only when it runs, and that learners build with g++.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3 (>= 3.9)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3:any (>= 3.9)")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gdb, g++")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The architecture is the target's, not the build machine's: Debian's name

@@ -61,7 +61,8 @@ def show(path, keep=None):
     story = travel(run, program.arch)
     width, colour = width_and_colour(sys.stdout)
     shown = os.path.relpath(path)
-    what = "%s (%s)" % (path if shown.startswith("..") else shown, program.arch.title)
+    what = "%s (%s), read by %s" % (path if shown.startswith("..") else shown,
+                                    program.arch.title, result.debugger)
     report = render(run, judgement, story, result.output, result.errors, width, colour, what)
     return report, 0 if judgement.holds else 1
 

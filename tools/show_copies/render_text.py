@@ -122,7 +122,7 @@ class Text:
     def heading(self, what):
         layout = self.run.layout
         if what:
-            self.wrap("One run of %s, read by gdb." % what, "", "")
+            self.wrap("One run of %s." % what, "", "")
         parts = ["%s (%d)" % (part.path, part.size) for part in layout.parts]
         self.wrap("A %s is %d bytes: %s. Bytes are shown in memory order, lowest "
                   "address first." % (layout.name, layout.size, join(parts)), "", "")
@@ -170,7 +170,8 @@ def program_output(output, errors, ended, width):
 
 
 def render(run, judgement, story, output, errors, width=80, colour=False, what=""):
-    """The whole report as one string; what names the program and its target."""
+    """The whole report as one string; what names the program, its target and
+    what read it: "build/dev/byvalue (x86-64 Linux), read by gdb"."""
     text = Text(run, width, colour)
     text.heading(what)
     text.moments()

@@ -11,6 +11,8 @@ Usage: run_tool.py TOOL PROGRAM STATUS [option...]
                     without execute permission (unexecutable), a shell script
                     (script), or a path that does not exist (missing)
   --tmpdir-space    run with TMPDIR set to a directory whose name has a space
+  --replays         also keep the run with --moments, show it again with
+                    --from-moments, and require the same report and status
 Every line of the report must fit in 80 columns, as it is piped.
 Exits 77 (skipped) when a tool the run needs, such as gdb, is not installed.
 """
@@ -28,6 +30,11 @@ WIDTH = 80
 
 def squeeze(text):
     return " ".join(text.split())
+
+
+def after_heading(report):
+    """The report from its second sentence on: the first names how it was read."""
+    return report[report.find("A person is"):]
 
 
 def program_to_run(how, program, work):
@@ -61,6 +68,7 @@ def main():
     options.add_argument("--as", dest="how",
                          choices=["spaced", "unexecutable", "script", "missing"])
     options.add_argument("--tmpdir-space", action="store_true")
+    options.add_argument("--replays", action="store_true")
     arguments = options.parse_args()
 
     work = tempfile.mkdtemp(prefix="show-copies-test-")
@@ -71,9 +79,15 @@ def main():
             env["TMPDIR"] = os.path.join(work, "temp dir")
             os.mkdir(env["TMPDIR"])
         program = program_to_run(arguments.how, arguments.program, work)
-        done = subprocess.run([arguments.tool, program], env=env,
+        kept = os.path.join(work, "moments.json")
+        done = subprocess.run([arguments.tool, program] +
+                              (["--moments", kept] if arguments.replays else []), env=env,
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=90)
+        again = subprocess.run([arguments.tool, "--from-moments", kept], env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=30) \
+            if arguments.replays else None
     finally:
         shutil.rmtree(work, ignore_errors=True)
     report = done.stdout.decode("utf-8", "replace")
@@ -109,6 +123,14 @@ def main():
             failures.append("standard error is not empty")
         if re.search(r"\033\[", report):
             failures.append("piped, the report has colour in it")
+    if again is not None:
+        replayed = again.stdout.decode("utf-8", "replace")
+        if again.returncode != done.returncode or again.stderr:
+            failures.append("replayed, status %d and standard error %r"
+                            % (again.returncode, again.stderr.decode("utf-8", "replace")))
+        elif not replayed.startswith("One run of") or \
+                after_heading(replayed) != after_heading(report):
+            failures.append("replayed, the report differs:\n" + replayed)
     for number, line in enumerate(report.splitlines(), 1):
         if len(line) > WIDTH:
             failures.append("line %d is %d columns wide" % (number, len(line)))

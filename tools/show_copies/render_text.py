@@ -155,6 +155,8 @@ class Text:
 
 
 def program_output(output, errors, ended, width):
+    if output is None:
+        return []       # a recorded run that kept no output
     lines = ["", "The program's own output:"]
     for line in output.decode("latin-1").replace("\r\n", "\n").splitlines():
         lines.append("    " + escape(line.encode("latin-1")))

@@ -13,6 +13,8 @@ Usage: run_tool.py TOOL PROGRAM STATUS [option...]
   --tmpdir-space    run with TMPDIR set to a directory whose name has a space
   --replays         also keep the run with --moments, show it again with
                     --from-moments, and require the same report and status
+  --svg             also draw the picture with --svg, and require well-formed
+                    SVG with the records and verdicts that the report shows
 Every line of the report must fit in 80 columns, as it is piped.
 Exits 77 (skipped) when a tool the run needs, such as gdb, is not installed.
 """
@@ -24,6 +26,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 WIDTH = 80
 
@@ -35,6 +38,28 @@ def squeeze(text):
 def after_heading(report):
     """The report from its second sentence on: the first names how it was read."""
     return report[report.find("A person is"):]
+
+
+def shows(report):
+    """The records (name and address) and verdicts that the report shows."""
+    return (re.findall(r"^  (\w+) at (0x[0-9a-f]+)$", report, re.M),
+            re.findall(r"^(yes|NO) ", report, re.M))
+
+
+def draw(path):
+    """The records and verdicts in the picture at path, as shows() has them."""
+    svg = "{http://www.w3.org/2000/svg}"
+    try:
+        root = ElementTree.parse(path).getroot()
+    except (OSError, ElementTree.ParseError) as error:
+        return "no picture (%s)" % error
+    records = []
+    for group in root.iter(svg + "g"):
+        if group.get("class") == "record":
+            said = {t.get("class"): t.text for t in group.iter(svg + "text")}
+            records.append((said["variable"], said["address"][len("at "):]))
+    verdicts = [t.text for t in root.iter(svg + "text") if t.get("class") == "verdict"]
+    return records, verdicts
 
 
 def program_to_run(how, program, work):
@@ -69,6 +94,7 @@ def main():
                          choices=["spaced", "unexecutable", "script", "missing"])
     options.add_argument("--tmpdir-space", action="store_true")
     options.add_argument("--replays", action="store_true")
+    options.add_argument("--svg", action="store_true")
     arguments = options.parse_args()
 
     work = tempfile.mkdtemp(prefix="show-copies-test-")
@@ -80,14 +106,17 @@ def main():
             os.mkdir(env["TMPDIR"])
         program = program_to_run(arguments.how, arguments.program, work)
         kept = os.path.join(work, "moments.json")
+        picture = os.path.join(work, "copies.svg")
         done = subprocess.run([arguments.tool, program] +
-                              (["--moments", kept] if arguments.replays else []), env=env,
+                              (["--moments", kept] if arguments.replays else []) +
+                              (["--svg", picture] if arguments.svg else []), env=env,
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=90)
         again = subprocess.run([arguments.tool, "--from-moments", kept], env=env,
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, timeout=30) \
             if arguments.replays else None
+        drawn = draw(picture) if arguments.svg else None
     finally:
         shutil.rmtree(work, ignore_errors=True)
     report = done.stdout.decode("utf-8", "replace")
@@ -131,6 +160,8 @@ def main():
         elif not replayed.startswith("One run of") or \
                 after_heading(replayed) != after_heading(report):
             failures.append("replayed, the report differs:\n" + replayed)
+    if drawn is not None and drawn != shows(report):
+        failures.append("the picture shows %s, the report %s" % (drawn, shows(report)))
     for number, line in enumerate(report.splitlines(), 1):
         if len(line) > WIDTH:
             failures.append("line %d is %d columns wide" % (number, len(line)))

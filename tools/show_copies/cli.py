@@ -13,6 +13,7 @@ from .arches import ARCHES, by_gdb_name
 from .errors import Cannot
 from .examine import examine
 from .judge import judge
+from . import render_svg
 from .model import Run
 from .render_text import render
 from .start import start
@@ -33,6 +34,9 @@ def parser(default):
     options.add_argument("--moments", metavar="FILE",
                          help="also write what gdb read to FILE, as JSON "
                               "(tools/show_copies/model.py describes it)")
+    options.add_argument("--svg", metavar="FILE",
+                         help="also draw the records as a picture in FILE (SVG): their "
+                              "bytes, the changed ones marked, and where pointers point")
     options.add_argument("--from-moments", metavar="FILE",
                          help="for testing: show the run that --moments wrote to FILE "
                               "instead of running a program")
@@ -64,7 +68,7 @@ class Seen:
 
 def write(path, text):
     try:
-        with open(path, "w") as file:
+        with open(path, "w", encoding="utf-8") as file:
             file.write(text)
     except OSError as error:
         raise Cannot("cannot write %s: %s" % (path, error.strerror))
@@ -136,6 +140,9 @@ def main(argv=None, default=None):
         width, colour = width_and_colour(sys.stdout)
         report = render(seen.run, seen.judgement, seen.story, seen.output, seen.errors,
                         width, colour, seen.what)
+        if arguments.svg:
+            write(arguments.svg, render_svg.render(seen.run, seen.judgement, seen.story,
+                                                   seen.what))
     except Cannot as why:
         print("show-copies: %s" % why, file=sys.stderr)
         return 2

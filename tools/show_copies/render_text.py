@@ -42,6 +42,13 @@ def shown(part, data, endian):
     return str(found)
 
 
+def layout_words(layout):
+    """The record's size and parts, and the order its bytes are shown in."""
+    parts = ["%s (%d)" % (part.path, part.size) for part in layout.parts]
+    return "A %s is %d bytes: %s. Bytes are shown in memory order, lowest address " \
+        "first." % (layout.name, layout.size, join(parts))
+
+
 class Text:
     def __init__(self, run, width, colour):
         self.run, self.width, self.colour = run, width, colour
@@ -123,9 +130,7 @@ class Text:
         layout = self.run.layout
         if what:
             self.wrap("One run of %s." % what, "", "")
-        parts = ["%s (%d)" % (part.path, part.size) for part in layout.parts]
-        self.wrap("A %s is %d bytes: %s. Bytes are shown in memory order, lowest "
-                  "address first." % (layout.name, layout.size, join(parts)), "", "")
+        self.wrap(layout_words(layout), "", "")
         if layout.pointers:
             self.wrap("A row *NAME shows what the pointer NAME points at.", "", "")
 

@@ -6,7 +6,7 @@ call."""
 import textwrap
 
 from .judge import join
-from .model import text_of, value
+from .model import MOMENTS, text_of, value
 
 MARK, PLAIN = "\033[1;31m", "\033[0m"
 NAME_WIDTH = 16
@@ -134,14 +134,21 @@ class Text:
         if layout.pointers:
             self.wrap("A row *NAME shows what the pointer NAME points at.", "", "")
 
+    def moment(self, name):
+        moment = self.run.moments[name]
+        self.say()
+        self.say("In %s, %s:" % (moment.function, moment.when))
+        for record in moment.records:
+            self.record(record, self.run.boy_before)
+
     def moments(self):
-        reference = self.run.boy_before
-        for name in ("before", "returning", "after"):
-            moment = self.run.moments[name]
-            self.say()
-            self.say("In %s, %s:" % (moment.function, moment.when))
-            for record in moment.records:
-                self.record(record, reference)
+        for name in MOMENTS:
+            self.moment(name)
+
+    def take(self):
+        """The lines said so far, as one string; they are not said again."""
+        lines, self.lines = self.lines, []
+        return "".join(line + "\n" for line in lines)
 
     def travel(self, story):
         if not story:

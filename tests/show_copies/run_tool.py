@@ -15,6 +15,8 @@ Usage: run_tool.py TOOL PROGRAM STATUS [option...]
                     --from-moments, and require the same report and status
   --svg             also draw the picture with --svg, and require well-formed
                     SVG with the records and verdicts that the report shows
+  --predict ANSWERS run it with --predict on a terminal of 80 columns, and
+                    answer its questions with the words of ANSWERS in turn
 Every line of the report must fit in 80 columns, as it is piped.
 Exits 77 (skipped) when a tool the run needs, such as gdb, is not installed.
 """
@@ -27,6 +29,8 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
+
+import terminal
 
 WIDTH = 80
 
@@ -95,6 +99,7 @@ def main():
     options.add_argument("--tmpdir-space", action="store_true")
     options.add_argument("--replays", action="store_true")
     options.add_argument("--svg", action="store_true")
+    options.add_argument("--predict", metavar="ANSWERS")
     arguments = options.parse_args()
 
     work = tempfile.mkdtemp(prefix="show-copies-test-")
@@ -107,11 +112,19 @@ def main():
         program = program_to_run(arguments.how, arguments.program, work)
         kept = os.path.join(work, "moments.json")
         picture = os.path.join(work, "copies.svg")
-        done = subprocess.run([arguments.tool, program] +
-                              (["--moments", kept] if arguments.replays else []) +
-                              (["--svg", picture] if arguments.svg else []), env=env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=90)
+        command = [arguments.tool, program] + \
+            (["--moments", kept] if arguments.replays else []) + \
+            (["--svg", picture] if arguments.svg else [])
+        if arguments.predict is not None:
+            said = terminal.converse(command + ["--predict"], arguments.predict.split(),
+                                     dict(env, NO_COLOR="1"), WIDTH, 90)
+            status, report, errors = said.status, said.screen, said.errors
+        else:
+            done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=90)
+            status = done.returncode
+            report = done.stdout.decode("utf-8", "replace")
+            errors = done.stderr.decode("utf-8", "replace")
         again = subprocess.run([arguments.tool, "--from-moments", kept], env=env,
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, timeout=30) \
@@ -119,8 +132,6 @@ def main():
         drawn = draw(picture) if arguments.svg else None
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    report = done.stdout.decode("utf-8", "replace")
-    errors = done.stderr.decode("utf-8", "replace")
     print(report, end="")
     print(errors, end="", file=sys.stderr)
 
@@ -129,8 +140,8 @@ def main():
         print("skipped: %s is not installed" % missing.group(1))
         return 77
     failures = []
-    if done.returncode != arguments.status:
-        failures.append("status %d, expected %d" % (done.returncode, arguments.status))
+    if status != arguments.status:
+        failures.append("status %d, expected %d" % (status, arguments.status))
     for text in arguments.says:
         if squeeze(text) not in squeeze(report):
             failures.append("the report does not say: %s" % text)
@@ -154,7 +165,7 @@ def main():
             failures.append("piped, the report has colour in it")
     if again is not None:
         replayed = again.stdout.decode("utf-8", "replace")
-        if again.returncode != done.returncode or again.stderr:
+        if again.returncode != status or again.stderr:
             failures.append("replayed, status %d and standard error %r"
                             % (again.returncode, again.stderr.decode("utf-8", "replace")))
         elif not replayed.startswith("One run of") or \

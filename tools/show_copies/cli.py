@@ -15,6 +15,7 @@ from .examine import examine
 from .judge import judge
 from . import render_svg
 from .model import Run
+from .predict import predict
 from .render_text import render
 from .start import start
 from .travel import travel
@@ -37,6 +38,9 @@ def parser(default):
     options.add_argument("--svg", metavar="FILE",
                          help="also draw the records as a picture in FILE (SVG): their "
                               "bytes, the changed ones marked, and where pointers point")
+    options.add_argument("--predict", action="store_true",
+                         help="on a terminal: before each moment is shown, ask what it "
+                              "will show, then say which answers were right, and score them")
     options.add_argument("--from-moments", metavar="FILE",
                          help="for testing: show the run that --moments wrote to FILE "
                               "instead of running a program")
@@ -135,14 +139,19 @@ def main(argv=None, default=None):
     if arguments.from_moments and (arguments.moments or arguments.program != default):
         options.error("--from-moments shows a recorded run: it takes no program and "
                       "no --moments")
+    if arguments.predict and not (sys.stdin.isatty() and sys.stdout.isatty()):
+        print("show-copies: --predict asks questions: run it on a terminal", file=sys.stderr)
+        return 2
     try:
         seen = show(arguments, default)
         width, colour = width_and_colour(sys.stdout)
-        report = render(seen.run, seen.judgement, seen.story, seen.output, seen.errors,
-                        width, colour, seen.what)
         if arguments.svg:
             write(arguments.svg, render_svg.render(seen.run, seen.judgement, seen.story,
                                                    seen.what))
+        if arguments.predict:
+            return predict(seen, width, colour, sys.stdin, sys.stdout)
+        report = render(seen.run, seen.judgement, seen.story, seen.output, seen.errors,
+                        width, colour, seen.what)
     except Cannot as why:
         print("show-copies: %s" % why, file=sys.stderr)
         return 2

@@ -1,6 +1,7 @@
 """show-copies' command line: reads the arguments, runs the program, judges and
-reports. Exit status 0 when every verdict holds, 1 when one does not, 2 when
-the run cannot be shown (the reason in one line on standard error)."""
+reports, draws or asks. Exit status 0 when every verdict holds, 1 when one does
+not, 2 when the run cannot be shown or --predict cannot ask (the reason in one
+line on standard error)."""
 
 import argparse
 import json

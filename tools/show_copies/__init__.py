@@ -9,6 +9,8 @@ The parts, in the order a run goes through them:
   judge.py        the verdicts and notes;
   travel.py       how the copy went in and the result came back;
   render_text.py  the report as text;
+  render_svg.py   the records as a picture, from the same Run;
+  predict.py      --predict: questions before the moments, and a score;
   cli.py          the command line that ties them together.
 arches.py holds the few facts per target, errors.py the one way to give up.
 """

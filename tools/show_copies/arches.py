@@ -27,3 +27,16 @@ ARCHES = {
 
 # ELF e_machine numbers.
 ELF_MACHINES = {62: "x86-64", 3: "i386", 183: "aarch64", 40: "armhf", 22: "s390x"}
+
+# gdb's names of the machines, for a recorded run that does not say which
+# target it ran on (32-bit x86 is taken for Linux then: both travel alike).
+GDB_NAMES = {"i386:x86-64": "x86-64", "i386": "i386", "aarch64": "aarch64",
+             "s390:64-bit": "s390x"}
+
+
+def by_gdb_name(name):
+    """The Arch that gdb calls name, or None."""
+    if name.startswith("arm"):
+        return ARCHES["armhf"]
+    key = GDB_NAMES.get(name)
+    return ARCHES[key] if key else None

@@ -1,6 +1,7 @@
 """show-copies' command line: reads the arguments, runs the program, judges and
-reports. Exit status 0 when every verdict holds, 1 when one does not, 2 when
-the run cannot be shown (the reason in one line on standard error)."""
+reports, draws or asks. Exit status 0 when every verdict holds, 1 when one does
+not, 2 when the run cannot be shown or --predict cannot ask (the reason in one
+line on standard error)."""
 
 import argparse
 import json
@@ -9,10 +10,13 @@ import shutil
 import signal
 import sys
 
+from .arches import ARCHES, by_gdb_name
 from .errors import Cannot
 from .examine import examine
 from .judge import judge
+from . import render_svg
 from .model import Run
+from .predict import predict
 from .render_text import render
 from .start import start
 from .travel import travel
@@ -26,12 +30,21 @@ def parser(default):
         description="Shows the records of one run of byvalue as memory: boy before the call, "
                     "the routine's copy p, boy and boy2 after it, how the copy travelled, "
                     "and what the bytes prove.")
-    options.add_argument("program", nargs="?" if default else None, default=default,
+    options.add_argument("program", nargs="?", default=default,
                          help="the program to run (default: %s)" % USAGE_DEFAULT
                          if default else "the program to run")
     options.add_argument("--moments", metavar="FILE",
                          help="also write what gdb read to FILE, as JSON "
                               "(tools/show_copies/model.py describes it)")
+    options.add_argument("--svg", metavar="FILE",
+                         help="also draw the records as a picture in FILE (SVG): their "
+                              "bytes, the changed ones marked, and where pointers point")
+    options.add_argument("--predict", action="store_true",
+                         help="on a terminal: before each moment is shown, ask what it "
+                              "will show, then say which answers were right, and score them")
+    options.add_argument("--from-moments", metavar="FILE",
+                         help="for testing: show the run that --moments wrote to FILE "
+                              "instead of running a program")
     return options
 
 
@@ -42,39 +55,104 @@ def width_and_colour(stream):
     return max(60, columns), "NO_COLOR" not in os.environ
 
 
-def show(path, keep=None):
-    """Runs the program at path and returns (report, status); keep names a
-    file for the moments as read."""
+class Seen:
+    """One run, read and judged: all that a renderer takes."""
+
+    def __init__(self, moments, arch, output, errors, what):
+        if moments.get("refusal"):
+            raise Cannot(moments["refusal"])
+        self.run = Run(moments)
+        self.judgement = judge(self.run)
+        self.story = travel(self.run, arch)
+        self.output, self.errors, self.what = output, errors, what
+
+    @property
+    def status(self):
+        return 0 if self.judgement.holds else 1
+
+
+def write(path, text):
+    try:
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(text)
+    except OSError as error:
+        raise Cannot("cannot write %s: %s" % (path, error.strerror))
+
+
+def run_program(path, keep=None):
+    """Runs the program at path under gdb; keep names a file for the moments."""
     program = examine(path)
     result = start(program)
-    moments = result.moments
-    if keep:
-        try:
-            with open(keep, "w") as file:
-                json.dump(moments, file, indent=1)
-        except OSError as error:
-            raise Cannot("cannot write %s: %s" % (keep, error.strerror))
-    if moments.get("refusal"):
-        raise Cannot(moments["refusal"])
-    run = Run(moments)
-    judgement = judge(run)
-    story = travel(run, program.arch)
-    width, colour = width_and_colour(sys.stdout)
     shown = os.path.relpath(path)
-    what = "%s (%s)" % (path if shown.startswith("..") else shown, program.arch.title)
-    report = render(run, judgement, story, result.output, result.errors, width, colour, what)
-    return report, 0 if judgement.holds else 1
+    shown = path if shown.startswith("..") else shown
+    if keep:
+        kept = dict(result.moments, output=result.output.hex(), errors=result.errors.hex(),
+                    program={"path": shown, "arch": program.arch.key,
+                             "debugger": result.debugger})
+        write(keep, json.dumps(kept, indent=1))
+    return Seen(result.moments, program.arch, result.output, result.errors,
+                "%s (%s), read by %s" % (shown, program.arch.title, result.debugger))
+
+
+def replay(path):
+    """The run that --moments wrote to path, as if it ran again."""
+    try:
+        with open(path) as file:
+            moments = json.load(file)
+        if moments.get("refusal"):
+            raise Cannot(moments["refusal"])
+        program = moments.get("program")
+        arch = ARCHES[program["arch"]] if program else by_gdb_name(moments["target"]["arch"])
+        if arch is None:
+            raise Cannot("%s holds a run on %s, a machine show-copies does not know"
+                         % (path, moments["target"]["arch"]))
+        output = bytes.fromhex(moments["output"]) if "output" in moments else None
+        errors = bytes.fromhex(moments.get("errors", ""))
+        if program:
+            what = "%s (%s), read by %s; replayed from %s" % (
+                program["path"], arch.title, program["debugger"], path)
+        else:
+            what = "a program (%s), replayed from %s" % (arch.title, path)
+        return Seen(moments, arch, output, errors, what)
+    except OSError as error:
+        raise Cannot("cannot read %s: %s" % (path, error.strerror))
+    except (ValueError, KeyError, TypeError, AttributeError) as error:
+        raise Cannot("%s is not a run that show-copies --moments wrote (%s: %s)"
+                     % (path, type(error).__name__, error))
+
+
+def show(arguments, default):
+    if arguments.from_moments:
+        return replay(arguments.from_moments)
+    if arguments.program is None:
+        raise Cannot("name the program to show")
+    if arguments.program == default and not os.path.lexists(default):
+        raise Cannot("there is no file %s: build it first (cmake --workflow --preset dev)"
+                     % default)
+    return run_program(arguments.program, arguments.moments)
 
 
 def main(argv=None, default=None):
     # A reader that stops reading ends show-copies as it ends any other program.
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-    arguments = parser(default).parse_args(argv)
+    options = parser(default)
+    arguments = options.parse_args(argv)
+    if arguments.from_moments and (arguments.moments or arguments.program != default):
+        options.error("--from-moments shows a recorded run: it takes no program and "
+                      "no --moments")
+    if arguments.predict and not (sys.stdin.isatty() and sys.stdout.isatty()):
+        print("show-copies: --predict asks questions: run it on a terminal", file=sys.stderr)
+        return 2
     try:
-        if arguments.program == default and not os.path.lexists(default):
-            raise Cannot("there is no file %s: build it first (cmake --workflow --preset dev)"
-                         % default)
-        report, status = show(arguments.program, arguments.moments)
+        seen = show(arguments, default)
+        width, colour = width_and_colour(sys.stdout)
+        if arguments.svg:
+            write(arguments.svg, render_svg.render(seen.run, seen.judgement, seen.story,
+                                                   seen.what))
+        if arguments.predict:
+            return predict(seen, width, colour, sys.stdin, sys.stdout)
+        report = render(seen.run, seen.judgement, seen.story, seen.output, seen.errors,
+                        width, colour, seen.what)
     except Cannot as why:
         print("show-copies: %s" % why, file=sys.stderr)
         return 2
@@ -83,4 +161,4 @@ def main(argv=None, default=None):
         return 2
     sys.stdout.write(report)
     sys.stdout.flush()
-    return status
+    return seen.status

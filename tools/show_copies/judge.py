@@ -6,10 +6,18 @@
   (c) boy2 holds the copy's values; for a pointer, what it points at counts,
       not the address.
 Notes say what the pointers show: a shallow copy, a deep one, or a shared
-object the routine left alone.
+object the routine left alone. The facts that the verdicts rest on are kept
+too, for what asks about them one at a time (predict.py).
 """
 
+from collections import namedtuple
+
 from .model import text_of
+
+# p_is_boy: p has boy's address; boy_kept: boy's own bytes are the same after
+# the call (padding aside); reach_kept: so is all that boy reaches through its
+# pointers; boy2_is_copy: boy2 holds the copy's values.
+Facts = namedtuple("Facts", "p_is_boy boy_kept reach_kept boy2_is_copy")
 
 
 class Verdict:
@@ -18,8 +26,8 @@ class Verdict:
 
 
 class Judgement:
-    def __init__(self, verdicts, notes):
-        self.verdicts, self.notes = verdicts, notes
+    def __init__(self, verdicts, notes, facts):
+        self.verdicts, self.notes, self.facts = verdicts, notes, facts
 
     @property
     def holds(self):
@@ -69,28 +77,24 @@ def pointee_bytes(record, part):
     return text_of(pointee.data) if thing(part) == "text" else pointee.data
 
 
-def same_fields(layout, one, other, through_pointers):
-    """The two records agree on every field; a pointer agrees by its bytes, or,
-    through_pointers, by what it points at."""
+def differing(layout, one, other, through_pointers):
+    """The record's own fields in which the two records disagree; a pointer
+    agrees by its bytes, or, through_pointers, by what it points at."""
+    tops = []
     for part in layout.fields:
+        mine, theirs = part.take(one.data), part.take(other.data)
         if part.kind == "pointer" and through_pointers:
-            mine, theirs = pointee_bytes(one, part), pointee_bytes(other, part)
-            if mine is None and theirs is None:
-                # Neither can be read: only null pointers, or none, agree then.
-                if part.take(one.data) != part.take(other.data):
-                    return False
-            elif mine != theirs:
-                return False
-        elif part.take(one.data) != part.take(other.data):
-            return False
-    return True
+            reached_mine, reached_theirs = pointee_bytes(one, part), pointee_bytes(other, part)
+            # Where neither can be read, only null pointers, or none, agree.
+            if reached_mine is not None or reached_theirs is not None:
+                mine, theirs = reached_mine, reached_theirs
+        if mine != theirs and part.top not in tops:
+            tops.append(part.top)
+    return tops
 
 
-def reaches_the_same(layout, before, after):
-    if not same_fields(layout, before, after, through_pointers=False):
-        return False
-    return all(pointee_bytes(before, part) == pointee_bytes(after, part)
-               for part in layout.pointers)
+def same_fields(layout, one, other, through_pointers):
+    return not differing(layout, one, other, through_pointers)
 
 
 def pointer_notes(run):
@@ -131,15 +135,21 @@ def judge(run):
     else:
         unchanged = "boy's bytes are the same before and after the call (padding aside)"
     returned = "boy2's %s are the copy's" % field_words(layout)
+    facts = Facts(
+        p_is_boy=copy.address == boy.address,
+        boy_kept=boy.address == after.address and
+        same_fields(layout, boy, after, through_pointers=False),
+        reach_kept=all(pointee_bytes(boy, part) == pointee_bytes(after, part)
+                       for part in layout.pointers),
+        boy2_is_copy=same_fields(layout, boy2, copy, through_pointers=True))
     verdicts = [
         Verdict(len({boy.address, copy.address, boy2.address}) == 3,
                 "boy, p and boy2 have three different addresses"),
-        Verdict(boy.address == after.address and reaches_the_same(layout, boy, after),
-                unchanged),
-        Verdict(same_fields(layout, boy2, copy, through_pointers=True), returned),
+        Verdict(facts.boy_kept and facts.reach_kept, unchanged),
+        Verdict(facts.boy2_is_copy, returned),
     ]
     notes = []
-    if copy.address == boy.address:
+    if facts.p_is_boy:
         notes.append("p has boy's own address: the routine got boy itself, not a copy")
     notes.extend(pointer_notes(run))
-    return Judgement(verdicts, notes)
+    return Judgement(verdicts, notes, facts)

@@ -23,6 +23,12 @@ order (the order the bytes lie at rising addresses, whatever the endianness):
    "ended": how the program ended after the last moment: {"how": "exited", "status": 0},
             {"how": "signal", "signal": "SIGSEGV", "pc": ...} or {"how": "stopped", "pc": ...}}
 
+The file that show-copies --moments writes adds what gdb did not read:
+  "program": {"path": as the heading shows it, "arch": the key in arches.py,
+              "debugger": what read the run, in words},
+  "output", "errors": the program's standard output and error, as hex.
+show-copies --from-moments reads such a file instead of running a program.
+
 FACTS: {"pc", "sp", "registers": {name: unsigned value, for the target's argument
         registers at the entry, its result registers after the call, and its stack
         pointer}, "stack": bytes from sp on,

@@ -6,7 +6,7 @@ call."""
 import textwrap
 
 from .judge import join
-from .model import text_of, value
+from .model import MOMENTS, text_of, value
 
 MARK, PLAIN = "\033[1;31m", "\033[0m"
 NAME_WIDTH = 16
@@ -40,6 +40,13 @@ def shown(part, data, endian):
     if found is None:
         return ""
     return str(found)
+
+
+def layout_words(layout):
+    """The record's size and parts, and the order its bytes are shown in."""
+    parts = ["%s (%d)" % (part.path, part.size) for part in layout.parts]
+    return "A %s is %d bytes: %s. Bytes are shown in memory order, lowest address " \
+        "first." % (layout.name, layout.size, join(parts))
 
 
 class Text:
@@ -122,21 +129,26 @@ class Text:
     def heading(self, what):
         layout = self.run.layout
         if what:
-            self.wrap("One run of %s, read by gdb." % what, "", "")
-        parts = ["%s (%d)" % (part.path, part.size) for part in layout.parts]
-        self.wrap("A %s is %d bytes: %s. Bytes are shown in memory order, lowest "
-                  "address first." % (layout.name, layout.size, join(parts)), "", "")
+            self.wrap("One run of %s." % what, "", "")
+        self.wrap(layout_words(layout), "", "")
         if layout.pointers:
             self.wrap("A row *NAME shows what the pointer NAME points at.", "", "")
 
+    def moment(self, name):
+        moment = self.run.moments[name]
+        self.say()
+        self.say("In %s, %s:" % (moment.function, moment.when))
+        for record in moment.records:
+            self.record(record, self.run.boy_before)
+
     def moments(self):
-        reference = self.run.boy_before
-        for name in ("before", "returning", "after"):
-            moment = self.run.moments[name]
-            self.say()
-            self.say("In %s, %s:" % (moment.function, moment.when))
-            for record in moment.records:
-                self.record(record, reference)
+        for name in MOMENTS:
+            self.moment(name)
+
+    def take(self):
+        """The lines said so far, as one string; they are not said again."""
+        lines, self.lines = self.lines, []
+        return "".join(line + "\n" for line in lines)
 
     def travel(self, story):
         if not story:
@@ -155,6 +167,8 @@ class Text:
 
 
 def program_output(output, errors, ended, width):
+    if output is None:
+        return []       # a recorded run that kept no output
     lines = ["", "The program's own output:"]
     for line in output.decode("latin-1").replace("\r\n", "\n").splitlines():
         lines.append("    " + escape(line.encode("latin-1")))
@@ -170,7 +184,8 @@ def program_output(output, errors, ended, width):
 
 
 def render(run, judgement, story, output, errors, width=80, colour=False, what=""):
-    """The whole report as one string; what names the program and its target."""
+    """The whole report as one string; what names the program, its target and
+    what read it: "build/dev/byvalue (x86-64 Linux), read by gdb"."""
     text = Text(run, width, colour)
     text.heading(what)
     text.moments()

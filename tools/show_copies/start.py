@@ -75,11 +75,13 @@ def read_file(path):
 
 
 class Result:
-    def __init__(self, moments, output, errors, log):
+    def __init__(self, moments, output, errors, log, debugger):
         self.moments = moments
         self.output = output
         self.errors = errors
         self.log = log
+        # What read the run, in words: "gdb-multiarch under qemu-s390x".
+        self.debugger = debugger
 
 
 def last_words(text):
@@ -135,7 +137,8 @@ def native(program, arch, work):
     gdb = need("gdb", "gdb")
     config = reader_config(arch, work, "run")
     moments, log = run_gdb(gdb, program, work, config)
-    return Result(moments, read_file(config["output"]), read_file(config["errors"]), log)
+    return Result(moments, read_file(config["output"]), read_file(config["errors"]), log,
+                  "gdb")
 
 
 def reader_config(arch, work, start):
@@ -190,7 +193,8 @@ def under_qemu(program, arch, work):
                                ["set sysroot " + sysroot, "set auto-load safe-path /"])
     finally:
         stop(process)
-    return Result(moments, read_file(output), read_file(errors), log)
+    return Result(moments, read_file(output), read_file(errors), log,
+                  "gdb-multiarch under %s" % arch.qemu)
 
 
 def free_port():
@@ -242,7 +246,8 @@ def under_wine(program, arch, work):
         reader.join(1)
     with open(errors, "w") as file:
         file.write("".join(line for line in said if not is_gdbserver_line(line)))
-    return Result(moments, read_file(output), read_file(errors), log)
+    return Result(moments, read_file(output), read_file(errors), log,
+                  "i686-w64-mingw32-gdb through gdbserver.exe under Wine")
 
 
 def is_gdbserver_line(line):

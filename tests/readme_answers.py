@@ -9,8 +9,8 @@ Each code block in README after a mark
 is, byte for byte, what every program given as NAME writes (run through the
 emulator's words, if any). After
     <!-- show-copies on examples/NAME.cpp says -->
-each line of the block is a line of what TOOL reports on the first program
-given as NAME. After
+each line of the block is a line of what TOOL reports on every program given
+as NAME. After
     <!-- the compiler on examples/NAME.cpp says -->
 the example must not compile, and with GCC (COMPILER-ID GNU) each line of the
 block is in what the compiler says. Every mark must be checked.
@@ -50,6 +50,10 @@ def same_lines(want, got):
     return [line for line in want if " ".join(line.split()) not in have]
 
 
+class Missing(Exception):
+    """A tool that the check needs is not installed."""
+
+
 def check(kind, name, lines, args, programs):
     if kind != "the compiler on" and name not in programs:
         return "no program given for examples/%s.cpp" % name
@@ -62,12 +66,16 @@ def check(kind, name, lines, args, programs):
                     program, run.returncode, run.stdout.decode("latin-1"))
         return None
     if kind == "show-copies on":
-        run = subprocess.run([args.tool, programs[name][0]], capture_output=True,
-                             timeout=60, env=dict(os.environ, NO_COLOR="1"))
-        missing = same_lines(lines, run.stdout.decode("utf-8", "replace"))
-        if missing:
-            return "show-copies does not say:\n%s\nIt said:\n%s" % (
-                "\n".join(missing), run.stdout.decode("utf-8", "replace"))
+        for program in programs[name]:
+            run = subprocess.run([args.tool, program], capture_output=True,
+                                 timeout=60, env=dict(os.environ, NO_COLOR="1"))
+            said = run.stderr.decode("utf-8", "replace").strip()
+            if run.returncode == 2 and "is not installed" in said:
+                raise Missing(said)
+            missing = same_lines(lines, run.stdout.decode("utf-8", "replace"))
+            if missing:
+                return "show-copies on %s does not say:\n%s\nIt said:\n%s" % (
+                    program, "\n".join(missing), run.stdout.decode("utf-8", "replace"))
         return None
     source = os.path.join(os.path.dirname(args.readme), "examples", name + ".cpp")
     run = subprocess.run([args.compiler, "-fsyntax-only", source], capture_output=True,
@@ -101,7 +109,11 @@ def main():
         sys.exit("README has no marked answers")
     failed = 0
     for kind, name, line, lines in found:
-        fault = check(kind, name, lines, args, programs)
+        try:
+            fault = check(kind, name, lines, args, programs)
+        except Missing as why:
+            print("skipped: %s" % why)
+            return 77
         if fault:
             failed = 1
             print("FAIL README:%d (%s examples/%s.cpp): %s" % (line, kind, name, fault))

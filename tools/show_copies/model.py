@@ -39,7 +39,9 @@ A leaf is one part of the record, in memory order after sorting by offset:
   kind "int" (with "signed"), "char", "bool", "float", "chars" (a char array: text),
   "pointer" (with "target": {"kind": "text" | "object" | "unknown", "size", "type"}),
   "function-pointer", "union", "bits" (bit-fields), "bytes" (anything else).
-Layout adds the padding between and after the leaves as parts of kind "padding".
+A leaf of size 0 (an empty base, such as std::string's allocator) takes no bytes,
+and the layout leaves it out. Layout adds the padding between and after the
+leaves as parts of kind "padding".
 The moments are "before" (boy in main before the call), "arrived" (p in the
 routine once its prologue has run, before its first line), "returning" (p in
 the routine before it returns) and "after" (boy and boy2 in main once boy2 is
@@ -81,7 +83,8 @@ class Part:
 class Layout:
     def __init__(self, name, size, leaves):
         self.name, self.size = name, size
-        ordered = sorted(leaves, key=lambda leaf: (leaf["offset"], -leaf["size"]))
+        ordered = sorted((leaf for leaf in leaves if leaf["size"] > 0),
+                         key=lambda leaf: (leaf["offset"], -leaf["size"]))
         self.parts = []
         at = 0
         for leaf in ordered:

@@ -64,12 +64,23 @@ def pointer_target(type_):
     return {"kind": "object", "size": target.sizeof, "type": str(type_.target())}
 
 
+def is_empty(type_):
+    """A record with no data in it or in its bases, such as an allocator."""
+    type_ = type_.strip_typedefs()
+    return type_.code == gdb.TYPE_CODE_STRUCT and \
+        all(is_empty(field.type) for field in type_.fields() if hasattr(field, "bitpos"))
+
+
 def leaves(declared, path, offset, depth):
     """The record's leaves in declaration order: each a part with a path,
     an offset and a size, and a kind saying how to read its bytes."""
     type_ = declared.strip_typedefs()
     code = type_.code
     leaf = {"path": path, "offset": offset, "size": type_.sizeof, "type": str(type_)}
+    if is_empty(type_):
+        # An empty base shares its address with the next part, and holds
+        # nothing: it takes no bytes of the record.
+        return [dict(leaf, size=0, kind="bytes")]
     if code == gdb.TYPE_CODE_STRUCT and depth < MAX_DEPTH:
         parts = []
         for field in type_.fields():

@@ -44,8 +44,9 @@ and the layout leaves it out. Layout adds the padding between and after the
 leaves as parts of kind "padding".
 The moments are "before" (boy in main before the call), "arrived" (p in the
 routine once its prologue has run, before its first line), "returning" (p in
-the routine before it returns) and "after" (boy and boy2 in main once boy2 is
-stored). The report shows all but "arrived", which tells what p got.
+the routine as its last statement starts, before "return p;" may move from it)
+and "after" (boy and boy2 in main once boy2 is stored). The report shows all
+but "arrived", which tells what p got.
 
 A renderer takes a Run (below), a Judgement (judge.py) and the travel lines
 (travel.py), as render_text.render does; it reads no JSON itself.

@@ -17,7 +17,7 @@ from .judge import judge
 from . import render_svg
 from .model import Run
 from .predict import predict
-from .render_text import render
+from .render_text import MIN_WIDTH, render
 from .start import start
 from .travel import travel
 
@@ -52,7 +52,7 @@ def width_and_colour(stream):
     if not stream.isatty():
         return 80, False
     columns = shutil.get_terminal_size((80, 24)).columns
-    return max(60, columns), "NO_COLOR" not in os.environ
+    return max(MIN_WIDTH, columns), "NO_COLOR" not in os.environ
 
 
 class Seen:

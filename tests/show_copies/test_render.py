@@ -106,6 +106,9 @@ class BytesTest(unittest.TestCase):
         text = report("shallow_copy")
         self.assertRegex(text, r"\+8  name     36 e3 ff ff ff 7f 00 00 +0x7fffffffe336\n"
                          r" +\*name    70 65 6c 69 72 6e 61 00 +\"pelirna\"")
+        # Into its own record: the address, and where in the record it is.
+        self.assertIn("  0x%x (p+24)\n" % (run("string_name").copy.address + 24),
+                      report("string_name"))
 
 
 class ColourTest(unittest.TestCase):

@@ -45,6 +45,8 @@ CASES = [
      r"its address in rsi: that temporary is p" % AT, hidden_in("rdi") + r" \(rax held it"),
     ("odd_record", r"boy's 64 bytes were on the stack at sp\+8 %s, in main's frame" % HEX,
      hidden_in("rdi")),
+    ("string_name", r"main made a copy of boy in a temporary at %s in main's frame and passed "
+     r"its address in rsi: that temporary is p" % AT, hidden_in("rdi")),
 ]
 
 

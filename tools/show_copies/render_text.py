@@ -45,10 +45,14 @@ def cut(indent, data, width):
     return lines + [indent + line]
 
 
-def shown(part, data, endian):
-    """The part's value in words, or "" where no claim is made."""
-    found = value(part, data, endian)
+def shown(run, part, record):
+    """The part's value in record in words, or "" where no claim is made."""
+    data = record.data
+    found = value(part, data, run.endian)
     if part.kind == "pointer":
+        inside = run.layout.inside(part, data, record.address, run.endian)
+        if inside is not None:
+            return "0x%x (%s+%d)" % (found, record.variable, inside)
         return "null" if found == 0 else "0x%x" % found
     if part.kind == "chars":
         raw = part.take(data)
@@ -144,7 +148,7 @@ class Text:
         for part in layout.parts:
             mark = None if part.is_padding or reference is None else part.take(reference.data)
             self.row("+%d" % part.offset, part.path, part.take(record.data), mark,
-                     shown(part, record.data, run.endian))
+                     shown(run, part, record))
             if part.kind == "pointer":
                 self.pointee(part, record, reference)
 

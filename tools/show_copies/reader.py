@@ -65,9 +65,10 @@ def pointer_target(type_):
 
 
 def is_empty(type_):
-    """A record with no data in it or in its bases, such as an allocator."""
+    """A record with no data in it or in its bases, such as an allocator (one
+    that is only declared has size 0: that says nothing of its data)."""
     type_ = type_.strip_typedefs()
-    return type_.code == gdb.TYPE_CODE_STRUCT and \
+    return type_.code == gdb.TYPE_CODE_STRUCT and type_.sizeof > 0 and \
         all(is_empty(field.type) for field in type_.fields() if hasattr(field, "bitpos"))
 
 
@@ -81,6 +82,10 @@ def leaves(declared, path, offset, depth):
         # An empty base shares its address with the next part, and holds
         # nothing: it takes no bytes of the record.
         return [dict(leaf, size=0, kind="bytes")]
+    if code == gdb.TYPE_CODE_STRUCT and type_.sizeof == 0:
+        raise Refusal("the debug information declares the type of %s, %s, but does not lay "
+                      "it out (Clang leaves out the standard library's types: build with "
+                      "-fstandalone-debug)" % (path or "person", type_))
     if code == gdb.TYPE_CODE_STRUCT and depth < MAX_DEPTH:
         parts = []
         for field in type_.fields():

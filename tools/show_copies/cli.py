@@ -132,6 +132,18 @@ def show(arguments, default):
     return run_program(arguments.program, arguments.moments)
 
 
+def unwritten(why):
+    """The report cannot be written: says why, and sends what is left of it
+    nowhere, so that Python's last flush at exit does not fail again."""
+    print("show-copies: cannot write the report: %s" % why, file=sys.stderr)
+    if sys.stdout is not None:
+        try:
+            os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        except OSError:
+            pass
+    return 2
+
+
 def main(argv=None, default=None):
     # A reader that stops reading ends show-copies as it ends any other program.
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
@@ -140,7 +152,10 @@ def main(argv=None, default=None):
     if arguments.from_moments and (arguments.moments or arguments.program != default):
         options.error("--from-moments shows a recorded run: it takes no program and "
                       "no --moments")
-    if arguments.predict and not (sys.stdin.isatty() and sys.stdout.isatty()):
+    if sys.stdout is None:
+        return unwritten("standard output is closed")
+    if arguments.predict and not (sys.stdin is not None and sys.stdin.isatty() and
+                                  sys.stdout.isatty()):
         print("show-copies: --predict asks questions: run it on a terminal", file=sys.stderr)
         return 2
     try:
@@ -159,6 +174,9 @@ def main(argv=None, default=None):
     except KeyboardInterrupt:
         print("show-copies: interrupted", file=sys.stderr)
         return 2
-    sys.stdout.write(report)
-    sys.stdout.flush()
+    try:
+        sys.stdout.write(report)
+        sys.stdout.flush()
+    except OSError as error:
+        return unwritten(error.strerror)
     return seen.status

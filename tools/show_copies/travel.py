@@ -113,6 +113,14 @@ class Story:
                     size - in_registers, self.address(sp), self.frame_of(sp))
             arrived = run.arrived
             if arrived is not None and self.fields_match(held(arrived), held(boy)):
+                if in_registers < size and copy.address + in_registers == sp:
+                    # The registers' bytes went just below the stacked ones.
+                    mine, theirs = self.frame_of(copy.address), self.frame_of(sp)
+                    return ("%s; the routine stored the registers' %d bytes just below them, "
+                            "so that p's %d bytes lie together at %s, %s" % (
+                                told, in_registers, size, self.address(copy.address),
+                                mine if mine == theirs else
+                                "partly %s and partly %s" % (mine, theirs)))
                 return "%s; the routine stored them at %s, %s: that is p" % (
                     told, self.address(copy.address), self.frame_of(copy.address))
             return "%s; p is at %s, %s" % (

@@ -142,7 +142,8 @@ class Stream:
 class TerminalTest(unittest.TestCase):
     def test_a_terminal_gets_its_width_and_colour_unless_no_color(self):
         cases = [(False, {}, (80, False)), (True, {}, (132, True)),
-                 (True, {"NO_COLOR": "1"}, (132, False)), (True, {"COLUMNS": "40"}, (40, True)),
+                 (True, {"NO_COLOR": "1"}, (132, False)), (True, {"NO_COLOR": ""}, (132, True)),
+                 (True, {"COLUMNS": "40"}, (40, True)),
                  (True, {"COLUMNS": "12"}, (20, True))]
         for tty, env, expected in cases:
             with self.subTest(tty=tty, env=env):

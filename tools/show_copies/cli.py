@@ -52,7 +52,8 @@ def width_and_colour(stream):
     if not stream.isatty():
         return 80, False
     columns = shutil.get_terminal_size((80, 24)).columns
-    return max(MIN_WIDTH, columns), "NO_COLOR" not in os.environ
+    # An empty NO_COLOR is as none.
+    return max(MIN_WIDTH, columns), not os.environ.get("NO_COLOR")
 
 
 class Seen:

@@ -1,7 +1,8 @@
 """show-copies' command line, on a recorded run (no gdb): what it does when
-its report cannot be written."""
+its report cannot be written, and with arguments it cannot take."""
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -40,6 +41,24 @@ class OutputTest(unittest.TestCase):
                     if out is not None:
                         os.close(out)
                 self.assertEqual((done.returncode, done.stderr.decode()), (status, errors))
+
+
+class UsageTest(unittest.TestCase):
+    def test_a_usage_error_is_one_line_and_status_2(self):
+        cases = [
+            (["--bogus"], "unrecognized arguments: --bogus"),
+            (["--svg"], "argument --svg: expected one argument"),
+            (["one", "two"], "unrecognized arguments: two"),
+            (RECORDED[2:] + ["a-program"], "--from-moments shows a recorded run"),
+        ]
+        for arguments, says in cases:
+            with self.subTest(arguments=arguments):
+                done = subprocess.run([sys.executable, TOOL] + arguments,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=30)
+                self.assertEqual((done.returncode, done.stdout), (2, b""))
+                self.assertRegex(done.stderr.decode(), r"\Ashow-copies: [^\n]*%s[^\n]*\n\Z"
+                                 % re.escape(says))
 
 
 if __name__ == "__main__":

@@ -24,8 +24,14 @@ from .travel import travel
 USAGE_DEFAULT = "build/dev/byvalue under the source tree"
 
 
+class Options(argparse.ArgumentParser):
+    def error(self, message):
+        """A usage error in one line, as every refusal is, and status 2."""
+        self.exit(2, "show-copies: %s (show-copies --help tells how to run it)\n" % message)
+
+
 def parser(default):
-    options = argparse.ArgumentParser(
+    options = Options(
         prog="show-copies",
         description="Shows the records of one run of byvalue as memory: boy before the call, "
                     "the routine's copy p, boy and boy2 after it, how the copy travelled, "

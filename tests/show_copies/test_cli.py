@@ -1,11 +1,14 @@
 """show-copies' command line, on a recorded run (no gdb): what it does when
-its report cannot be written, and with arguments it cannot take."""
+its report cannot be written, and with arguments it cannot take; and that a
+run writes nothing beside its modules."""
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import unittest
 
 from recorded import HERE
@@ -59,6 +62,31 @@ class UsageTest(unittest.TestCase):
                 self.assertEqual((done.returncode, done.stdout), (2, b""))
                 self.assertRegex(done.stderr.decode(), r"\Ashow-copies: [^\n]*%s[^\n]*\n\Z"
                                  % re.escape(says))
+
+
+class InstallTest(unittest.TestCase):
+    def test_a_run_writes_nothing_beside_the_modules(self):
+        tools = os.path.join(HERE, "..", "..", "tools")
+        env = dict(os.environ)
+        env.pop("PYTHONDONTWRITEBYTECODE", None)
+        # Where the launcher and the package lie: in the tree, and installed.
+        for launcher, package in [("tools/show-copies", "tools/show_copies"),
+                                  ("bin/show-copies", "share/byvalue/show_copies")]:
+            with self.subTest(launcher):
+                work = tempfile.mkdtemp(prefix="show-copies-test-")
+                self.addCleanup(shutil.rmtree, work)
+                os.makedirs(os.path.dirname(os.path.join(work, package)))
+                shutil.copytree(os.path.join(tools, "show_copies"), os.path.join(work, package),
+                                ignore=shutil.ignore_patterns("__pycache__"))
+                os.makedirs(os.path.join(work, os.path.dirname(launcher)), exist_ok=True)
+                shutil.copy(TOOL, os.path.join(work, launcher))
+                done = subprocess.run([sys.executable, os.path.join(work, launcher)] +
+                                      RECORDED[2:], env=env, stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                written = [path for path, folders, files in os.walk(work)
+                           if "__pycache__" in folders]
+                self.assertEqual(written, [])
 
 
 if __name__ == "__main__":

@@ -28,7 +28,7 @@ def main():
         ]
         failures = []
         for arguments, status, said in cases:
-            done = subprocess.run([sys.executable, os.path.join(HERE, "run_tool.py"), tool] +
+            done = subprocess.run([sys.executable, "-B", os.path.join(HERE, "run_tool.py"), tool] +
                                   arguments, env=env, stdin=subprocess.DEVNULL,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
             last = (done.stdout.decode("utf-8", "replace").splitlines() or [""])[-1]

@@ -10,7 +10,8 @@ is, byte for byte, what every program given as NAME writes (run through the
 emulator's words, if any). After
     <!-- show-copies on examples/NAME.cpp says -->
 each line of the block is a line of what TOOL reports on the first program
-given as NAME. After
+given as NAME (where TOOL says that what it needs, such as gdb, is not
+installed, the check is skipped, and so is the whole, unless one fails). After
     <!-- the compiler on examples/NAME.cpp says -->
 the example must not compile, and with GCC (COMPILER-ID GNU) each line of the
 block is in what the compiler says. Every mark must be checked.
@@ -50,6 +51,10 @@ def same_lines(want, got):
     return [line for line in want if " ".join(line.split()) not in have]
 
 
+class Missing(Exception):
+    """A check cannot run: what it needs is not installed."""
+
+
 def check(kind, name, lines, args, programs):
     if kind != "the compiler on" and name not in programs:
         return "no program given for examples/%s.cpp" % name
@@ -64,6 +69,10 @@ def check(kind, name, lines, args, programs):
     if kind == "show-copies on":
         run = subprocess.run([args.tool, programs[name][0]], capture_output=True,
                              timeout=60, env=dict(os.environ, NO_COLOR="1"))
+        need = re.fullmatch(r"show-copies: ([^\n]* \(apt-get install [^)\n]+\))\n",
+                            run.stderr.decode("utf-8", "replace"))
+        if need:
+            raise Missing(need.group(1))
         missing = same_lines(lines, run.stdout.decode("utf-8", "replace"))
         if missing:
             return "show-copies does not say:\n%s\nIt said:\n%s" % (
@@ -99,14 +108,22 @@ def main():
     found = blocks(args.readme)
     if not found:
         sys.exit("README has no marked answers")
-    failed = 0
+    failed, missing = 0, None
     for kind, name, line, lines in found:
-        fault = check(kind, name, lines, args, programs)
+        try:
+            fault = check(kind, name, lines, args, programs)
+        except Missing as why:
+            missing = str(why)
+            print("skip README:%d: %s examples/%s.cpp: %s" % (line, kind, name, why))
+            continue
         if fault:
             failed = 1
             print("FAIL README:%d (%s examples/%s.cpp): %s" % (line, kind, name, fault))
         else:
             print("ok   README:%d: %s examples/%s.cpp" % (line, kind, name))
+    if missing and not failed:
+        print("skipped: %s" % missing)
+        return 77
     return failed
 
 

@@ -1,6 +1,7 @@
-"""run_tool.py where no debugger is installed: a test that must run the
-program is skipped, with the reason, whether it expects a report or a
-refusal; one that the file alone settles still runs, and passes.
+"""The tests of show-copies where no debugger is installed: one that must run
+the program is skipped, with the reason, whether it expects a report or a
+refusal (and so is the README's show-copies answer); one that the file alone
+settles still runs, and passes.
 
 Usage: without_gdb.py TOOL PROGRAM LEAVES_EARLY DIRECTORY"""
 
@@ -20,21 +21,26 @@ def main():
     try:
         os.symlink(sys.executable, os.path.join(bare, "python3"))
         env = dict(os.environ, PATH=bare)
-        # (the test's arguments to run_tool.py, its status, the start of its last line)
+        readme = os.path.join(bare, "README.md")
+        with open(readme, "w") as file:
+            file.write("<!-- show-copies on examples/x.cpp says -->\n```\nyes boy, p\n```\n")
+        run_tool = [sys.executable, "-B", os.path.join(HERE, "run_tool.py"), tool]
+        # (the test, its status, the start of its last line)
         cases = [
-            ([program, "0", "--says", "yes boy, p and boy2"], 77, "skipped: "),
-            ([leaves_early, "2", "--error", "exited with status 3"], 77, "skipped: "),
-            ([directory, "2", "--error", "is a directory"], 0, ""),
+            (run_tool + [program, "0", "--says", "yes boy, p and boy2"], 77, "skipped: "),
+            (run_tool + [leaves_early, "2", "--error", "exited with status 3"], 77, "skipped: "),
+            (run_tool + [directory, "2", "--error", "is a directory"], 0, ""),
+            ([sys.executable, "-B", os.path.join(HERE, "..", "readme_answers.py"), readme, tool,
+              "c++", "GNU", "--program", "x=" + program], 77, "skipped: "),
         ]
         failures = []
-        for arguments, status, said in cases:
-            done = subprocess.run([sys.executable, "-B", os.path.join(HERE, "run_tool.py"), tool] +
-                                  arguments, env=env, stdin=subprocess.DEVNULL,
+        for command, status, said in cases:
+            done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
             last = (done.stdout.decode("utf-8", "replace").splitlines() or [""])[-1]
             if done.returncode != status or not last.startswith(said) or \
                     (said and "is not installed (apt-get install" not in last):
-                failures.append("%s: status %d, last line %r" % (arguments[0], done.returncode,
+                failures.append("%s: status %d, last line %r" % (command[2:4], done.returncode,
                                                                  last))
     finally:
         shutil.rmtree(bare, ignore_errors=True)

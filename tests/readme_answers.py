@@ -10,7 +10,8 @@ is, byte for byte, what every program given as NAME writes (run through the
 emulator's words, if any). After
     <!-- show-copies on examples/NAME.cpp says -->
 each line of the block is a line of what TOOL reports on every program given
-as NAME. After
+as NAME (where TOOL says that what it needs, such as gdb, is not installed,
+the check is skipped, and so is the whole, unless one fails). After
     <!-- the compiler on examples/NAME.cpp says -->
 the example must not compile, and with GCC (COMPILER-ID GNU) each line of the
 block is in what the compiler says. Every mark must be checked.
@@ -51,7 +52,7 @@ def same_lines(want, got):
 
 
 class Missing(Exception):
-    """A tool that the check needs is not installed."""
+    """A check cannot run: what it needs is not installed."""
 
 
 def check(kind, name, lines, args, programs):
@@ -69,9 +70,10 @@ def check(kind, name, lines, args, programs):
         for program in programs[name]:
             run = subprocess.run([args.tool, program], capture_output=True,
                                  timeout=60, env=dict(os.environ, NO_COLOR="1"))
-            said = run.stderr.decode("utf-8", "replace").strip()
-            if run.returncode == 2 and "is not installed" in said:
-                raise Missing(said)
+            need = re.fullmatch(r"show-copies: ([^\n]* \(apt-get install [^)\n]+\))\n",
+                                run.stderr.decode("utf-8", "replace"))
+            if need:
+                raise Missing(need.group(1))
             missing = same_lines(lines, run.stdout.decode("utf-8", "replace"))
             if missing:
                 return "show-copies on %s does not say:\n%s\nIt said:\n%s" % (
@@ -107,18 +109,22 @@ def main():
     found = blocks(args.readme)
     if not found:
         sys.exit("README has no marked answers")
-    failed = 0
+    failed, missing = 0, None
     for kind, name, line, lines in found:
         try:
             fault = check(kind, name, lines, args, programs)
         except Missing as why:
-            print("skipped: %s" % why)
-            return 77
+            missing = str(why)
+            print("skip README:%d: %s examples/%s.cpp: %s" % (line, kind, name, why))
+            continue
         if fault:
             failed = 1
             print("FAIL README:%d (%s examples/%s.cpp): %s" % (line, kind, name, fault))
         else:
             print("ok   README:%d: %s examples/%s.cpp" % (line, kind, name))
+    if missing and not failed:
+        print("skipped: %s" % missing)
+        return 77
     return failed
 
 

@@ -16,7 +16,8 @@ from show_copies.model import Run  # noqa: E402
 TARGETS = {"x86-64": "x86-64", "i386": "i386", "aarch64": "aarch64", "armhf": "armhf",
            "s390x": "s390x", "windows-x86": "windows-x86", "by_reference": "x86-64",
            "latin1_by_reference": "x86-64", "shallow_copy": "x86-64",
-           "shallow_copy-s390x": "s390x", "deep_copy": "x86-64", "odd_record": "x86-64"}
+           "shallow_copy-s390x": "s390x", "deep_copy": "x86-64", "odd_record": "x86-64",
+           "string_name": "x86-64"}
 PROGRAMS = ["x86-64", "i386", "aarch64", "armhf", "s390x", "windows-x86"]
 
 

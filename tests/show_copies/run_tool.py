@@ -18,7 +18,8 @@ Usage: run_tool.py TOOL PROGRAM STATUS [option...]
   --predict ANSWERS run it with --predict on a terminal of 80 columns, and
                     answer its questions with the words of ANSWERS in turn
 Every line of the report must fit in 80 columns, as it is piped.
-Exits 77 (skipped) when a tool the run needs, such as gdb, is not installed.
+Exits 77 (skipped) when a tool the run needs, such as gdb, is not installed,
+whatever status the test expects.
 """
 
 import argparse
@@ -135,9 +136,11 @@ def main():
     print(report, end="")
     print(errors, end="", file=sys.stderr)
 
-    missing = re.match(r"show-copies: (\S+) is not installed", errors)
-    if missing and arguments.status != 2:
-        print("skipped: %s is not installed" % missing.group(1))
+    # What must run the program needs its debugger (and emulator), and the
+    # tool says what to install; what it refuses before that runs without.
+    missing = re.fullmatch(r"show-copies: ([^\n]* \(apt-get install [^)\n]+\))\n", errors)
+    if missing and status == 2:
+        print("skipped: %s" % missing.group(1))
         return 77
     failures = []
     if status != arguments.status:

@@ -26,6 +26,9 @@ class RecordedTest(unittest.TestCase):
             ("deep_copy", [True, True, True], ["the copy was deep: p's name points at a copy "
                                                "of boy's text"]),
             ("odd_record", [True, True, True], ["then the routine pointed p's town at other"]),
+            ("string_name", [True, True, True], [
+                "boy's name._M_dataplus._M_p points into boy itself (boy+24) and p's into p "
+                "(p+24)", "the bytes of name.<anonymous> past the end of the text are left"]),
         ]
         for name, verdicts, notes in cases:
             with self.subTest(name):
@@ -79,6 +82,12 @@ class ChangedTest(unittest.TestCase):
         def shallow_left_alone(data):
             pointee(data, "after", "boy")["bytes"] = pointee(data, "before", "boy")["bytes"]
 
+        def inner_text(data):
+            set_byte(data, "after", "boy2", 25, ord("E"))
+
+        def inner_leftovers(data):
+            set_byte(data, "after", "boy2", 35, 0x5a)
+
         cases = [
             ("padding is never compared", "x86-64", padding_after, [True, True, True]),
             ("boy's name changed", "x86-64", name_after, [True, False, True]),
@@ -87,6 +96,8 @@ class ChangedTest(unittest.TestCase):
             ("deep: boy2's text differs", "deep_copy", deep_boy2_text, [True, True, False]),
             ("deep: boy's text changed", "deep_copy", deep_boy_text, [True, False, True]),
             ("shared text left alone", "shallow_copy", shallow_left_alone, [True, True, True]),
+            ("text inside boy2 differs", "string_name", inner_text, [True, True, False]),
+            ("leftovers past it never count", "string_name", inner_leftovers, [True, True, True]),
         ]
         for title, name, change, verdicts in cases:
             with self.subTest(title):

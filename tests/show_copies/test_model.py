@@ -31,6 +31,21 @@ class LayoutTest(unittest.TestCase):
         self.assertEqual(parts(layout), [("b,a", 0, 2, "bits"), ("padding", 2, 2, "padding"),
                                          ("no", 4, 4, "int")])
 
+    def test_a_part_of_no_bytes_is_left_out_and_folds_nothing(self):
+        # std::string's pointer shares its address with the empty allocator.
+        layout = Layout("person", 24, [
+            {"path": "no", "offset": 0, "size": 4, "kind": "int"},
+            {"path": "name.<allocator>", "offset": 4, "size": 0, "kind": "bytes"},
+            {"path": "name.<hider>", "offset": 8, "size": 0, "kind": "bytes"},
+            {"path": "name.p", "offset": 8, "size": 8, "kind": "pointer",
+             "target": {"kind": "text", "size": 1, "type": "char"}},
+            {"path": "name.length", "offset": 16, "size": 8, "kind": "int"},
+        ])
+        self.assertEqual(parts(layout), [("no", 0, 4, "int"), ("padding", 4, 4, "padding"),
+                                         ("name.p", 8, 8, "pointer"),
+                                         ("name.length", 16, 8, "int")])
+        self.assertEqual([part.path for part in layout.pointers], ["name.p"])
+
     def test_nested_parts_belong_to_their_top_field(self):
         self.assertEqual(run("odd_record").layout.tops(),
                          ["no", "name", "born", "pets", "scores", "active", "label", "greet",

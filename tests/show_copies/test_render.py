@@ -12,20 +12,56 @@ from show_copies.render_text import MARK, escape, program_output, render
 from show_copies.travel import travel
 
 OUTPUT = b"before function\r\nno=20, name=Jos\xe9\r\n"
+# A line longer than any row, with escapes that must not be cut in two.
+LONG_LINE = b"no=10, name=" + b"pelirna\\\xe9" * 12
+# A pointer's path longer than any row, as nested records make them.
+LONG_PATH = "name._M_dataplus._M_p" + "._M_inner" * 9
 
 
-def report(name, width=80, colour=False, change=None):
+def report(name, width=80, colour=False, change=None, output=OUTPUT):
     one = run(name, change)
-    return render(one, judge(one), travel(one, arch(name)), OUTPUT, b"", width, colour)
+    return render(one, judge(one), travel(one, arch(name)), output, b"", width, colour)
+
+
+def long_path(data):
+    """shallow_copy with its pointer renamed LONG_PATH."""
+    data["record"]["leaves"][1]["path"] = LONG_PATH
+    for moment in data["moments"]:
+        for record in moment["records"]:
+            record["pointees"] = {LONG_PATH: record["pointees"]["name"]}
 
 
 class WidthTest(unittest.TestCase):
     def test_no_line_is_wider_than_asked(self):
-        for name in TARGETS:
-            for width in (60, 80, 120):
-                with self.subTest(name=name, width=width):
-                    for line in report(name, width).splitlines():
+        cases = [(name, None) for name in TARGETS] + [("shallow_copy", long_path)]
+        for name, change in cases:
+            for width in (20, 37, 60, 80, 120):
+                with self.subTest(name=name, long=change is not None, width=width):
+                    text = report(name, width, change=change, output=OUTPUT + LONG_LINE)
+                    for line in text.splitlines():
                         self.assertLessEqual(len(line), width, line)
+
+    def test_what_is_too_long_goes_on_in_lines_of_its_own(self):
+        for width in (20, 80):
+            with self.subTest(width=width):
+                lines = report("shallow_copy", width, change=long_path,
+                               output=LONG_LINE).splitlines()
+                # The path alone after its offset, then the bytes below it.
+                at = lines.index("    +8  " + LONG_PATH[:width - 8])
+                named = []
+                while not re.match(r" +[0-9a-f]{2} ", lines[at]):
+                    named.append(lines[at][8:])
+                    at += 1
+                self.assertEqual("".join(named), LONG_PATH)
+                self.assertRegex(lines[at], r"^ +36 e3 ff ff( |$)")
+                # The program's line, cut between escapes, each piece but the
+                # last ending in a lone backslash.
+                out = lines[max(at for at, line in enumerate(lines)
+                                if line.endswith("own output:") or line == "output:") + 1:]
+                self.assertGreater(len(out), 1)
+                self.assertTrue(all(piece.endswith("\\") for piece in out[:-1]), out)
+                self.assertEqual("".join(piece[4:-1] for piece in out[:-1]) + out[-1][4:],
+                                 escape(LONG_LINE))
 
     def test_long_parts_and_values_wrap_within_the_width(self):
         def long_name(data):
@@ -70,6 +106,9 @@ class BytesTest(unittest.TestCase):
         text = report("shallow_copy")
         self.assertRegex(text, r"\+8  name     36 e3 ff ff ff 7f 00 00 +0x7fffffffe336\n"
                          r" +\*name    70 65 6c 69 72 6e 61 00 +\"pelirna\"")
+        # Into its own record: the address, and where in the record it is.
+        self.assertIn("  0x%x (p+24)\n" % (run("string_name").copy.address + 24),
+                      report("string_name"))
 
 
 class ColourTest(unittest.TestCase):
@@ -103,7 +142,9 @@ class Stream:
 class TerminalTest(unittest.TestCase):
     def test_a_terminal_gets_its_width_and_colour_unless_no_color(self):
         cases = [(False, {}, (80, False)), (True, {}, (132, True)),
-                 (True, {"NO_COLOR": "1"}, (132, False)), (True, {"COLUMNS": "40"}, (60, True))]
+                 (True, {"NO_COLOR": "1"}, (132, False)), (True, {"NO_COLOR": ""}, (132, True)),
+                 (True, {"COLUMNS": "40"}, (40, True)),
+                 (True, {"COLUMNS": "12"}, (20, True))]
         for tty, env, expected in cases:
             with self.subTest(tty=tty, env=env):
                 with mock.patch.dict(os.environ, dict({"COLUMNS": "132"}, **env)):

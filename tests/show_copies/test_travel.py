@@ -32,8 +32,9 @@ CASES = [
     ("i386", SLOT, ON_STACK),
     ("windows-x86", SLOT, ON_STACK),
     ("armhf", r"boy's 16 bytes came in r1 %s, r2 %s and r3 %s, and the last 4 on the stack at "
-     r"sp %s, in main's frame; the routine stored them at %s, %s"
-     % (HEX, HEX, HEX, HEX, AT, OWN), hidden_in("r0")),
+     r"sp %s, in main's frame; the routine stored the registers' 12 bytes just below them, so "
+     r"that p's 16 bytes lie together at %s, partly in modify_by_value's own frame and partly "
+     r"in main's frame$" % (HEX, HEX, HEX, HEX, AT), hidden_in("r0")),
     ("s390x", r"main made a copy of boy in a temporary at %s in main's frame and passed its "
      r"address in r3: that temporary is p" % AT, hidden_in("r2")),
     ("shallow_copy-s390x", r"main made a copy of boy in a temporary at %s in main's frame and "
@@ -45,6 +46,8 @@ CASES = [
      r"its address in rsi: that temporary is p" % AT, hidden_in("rdi") + r" \(rax held it"),
     ("odd_record", r"boy's 64 bytes were on the stack at sp\+8 %s, in main's frame" % HEX,
      hidden_in("rdi")),
+    ("string_name", r"main made a copy of boy in a temporary at %s in main's frame and passed "
+     r"its address in rsi: that temporary is p" % AT, hidden_in("rdi")),
 ]
 
 

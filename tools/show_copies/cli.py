@@ -17,15 +17,21 @@ from .judge import judge
 from . import render_svg
 from .model import Run
 from .predict import predict
-from .render_text import render
+from .render_text import MIN_WIDTH, render
 from .start import start
 from .travel import travel
 
 USAGE_DEFAULT = "build/dev/byvalue under the source tree"
 
 
+class Options(argparse.ArgumentParser):
+    def error(self, message):
+        """A usage error in one line, as every refusal is, and status 2."""
+        self.exit(2, "show-copies: %s (show-copies --help tells how to run it)\n" % message)
+
+
 def parser(default):
-    options = argparse.ArgumentParser(
+    options = Options(
         prog="show-copies",
         description="Shows the records of one run of byvalue as memory: boy before the call, "
                     "the routine's copy p, boy and boy2 after it, how the copy travelled, "
@@ -52,7 +58,8 @@ def width_and_colour(stream):
     if not stream.isatty():
         return 80, False
     columns = shutil.get_terminal_size((80, 24)).columns
-    return max(60, columns), "NO_COLOR" not in os.environ
+    # An empty NO_COLOR is as none.
+    return max(MIN_WIDTH, columns), not os.environ.get("NO_COLOR")
 
 
 class Seen:
@@ -132,6 +139,18 @@ def show(arguments, default):
     return run_program(arguments.program, arguments.moments)
 
 
+def unwritten(why):
+    """The report cannot be written: says why, and sends what is left of it
+    nowhere, so that Python's last flush at exit does not fail again."""
+    print("show-copies: cannot write the report: %s" % why, file=sys.stderr)
+    if sys.stdout is not None:
+        try:
+            os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        except OSError:
+            pass
+    return 2
+
+
 def main(argv=None, default=None):
     # A reader that stops reading ends show-copies as it ends any other program.
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
@@ -140,7 +159,10 @@ def main(argv=None, default=None):
     if arguments.from_moments and (arguments.moments or arguments.program != default):
         options.error("--from-moments shows a recorded run: it takes no program and "
                       "no --moments")
-    if arguments.predict and not (sys.stdin.isatty() and sys.stdout.isatty()):
+    if sys.stdout is None:
+        return unwritten("standard output is closed")
+    if arguments.predict and not (sys.stdin is not None and sys.stdin.isatty() and
+                                  sys.stdout.isatty()):
         print("show-copies: --predict asks questions: run it on a terminal", file=sys.stderr)
         return 2
     try:
@@ -159,6 +181,9 @@ def main(argv=None, default=None):
     except KeyboardInterrupt:
         print("show-copies: interrupted", file=sys.stderr)
         return 2
-    sys.stdout.write(report)
-    sys.stdout.flush()
+    try:
+        sys.stdout.write(report)
+        sys.stdout.flush()
+    except OSError as error:
+        return unwritten(error.strerror)
     return seen.status

@@ -77,13 +77,15 @@ def pointee_bytes(record, part):
     return text_of(pointee.data) if thing(part) == "text" else pointee.data
 
 
-def differing(layout, one, other, through_pointers):
+def differing(run, one, other, through_pointers):
     """The record's own fields in which the two records disagree; a pointer
-    agrees by its bytes, or, through_pointers, by what it points at."""
+    agrees by its bytes, or, through_pointers, by what it points at. One that
+    points into its own record in both agrees by where in it, and the text
+    there is compared as the bytes of the field that holds it."""
     tops = []
-    for part in layout.fields:
-        mine, theirs = part.take(one.data), part.take(other.data)
-        if part.kind == "pointer" and through_pointers:
+    for part, mine, theirs, inside in run.layout.compared(
+            (one.data, one.address), (other.data, other.address), run.endian):
+        if part.kind == "pointer" and through_pointers and not inside:
             reached_mine, reached_theirs = pointee_bytes(one, part), pointee_bytes(other, part)
             # Where neither can be read, only null pointers, or none, agree.
             if reached_mine is not None or reached_theirs is not None:
@@ -93,8 +95,12 @@ def differing(layout, one, other, through_pointers):
     return tops
 
 
-def same_fields(layout, one, other, through_pointers):
-    return not differing(layout, one, other, through_pointers)
+def same_fields(run, one, other, through_pointers):
+    return not differing(run, one, other, through_pointers)
+
+
+def inside(run, record, part):
+    return run.layout.inside(part, record.data, record.address, run.endian)
 
 
 def pointer_notes(run):
@@ -107,7 +113,11 @@ def pointer_notes(run):
         if mine is None or got is None or kept is None or mine.address == 0:
             continue
         what = thing(part)
-        if mine.address == got.address:
+        if inside(run, boy, part) is not None and inside(run, arrived, part) is not None:
+            told = "boy's %s points into boy itself (boy+%d) and p's into p (p+%d): the %s " \
+                "lies inside the record, so the copy holds one of its own" % (
+                    part.path, inside(run, boy, part), inside(run, arrived, part), what)
+        elif mine.address == got.address:
             told = "boy's %s and p's %s point%s at the same %s" % (
                 part.path, part.path, "" if kept.address == got.address else "ed", what)
             if pointee_bytes(boy, part) != pointee_bytes(run.boy_after, part):
@@ -126,6 +136,19 @@ def pointer_notes(run):
     return notes
 
 
+def leftover_notes(run):
+    """Which fields hold leftovers past a text inside the record, if any."""
+    skipped = set()
+    for record in (run.boy_before, run.copy, run.boy_after, run.boy2):
+        skipped |= run.layout.leftovers(record.data, record.address, run.endian)
+    holders = [part.path for part in run.layout.fields
+               if any(part.offset <= at < part.end for at in skipped)]
+    if not holders:
+        return []
+    return ["the bytes of %s past the end of the text are left over from before, as "
+            "padding is, and no verdict compares them" % join(holders)]
+
+
 def judge(run):
     layout = run.layout
     boy, copy, after, boy2 = run.boy_before, run.copy, run.boy_after, run.boy2
@@ -138,10 +161,10 @@ def judge(run):
     facts = Facts(
         p_is_boy=copy.address == boy.address,
         boy_kept=boy.address == after.address and
-        same_fields(layout, boy, after, through_pointers=False),
+        same_fields(run, boy, after, through_pointers=False),
         reach_kept=all(pointee_bytes(boy, part) == pointee_bytes(after, part)
                        for part in layout.pointers),
-        boy2_is_copy=same_fields(layout, boy2, copy, through_pointers=True))
+        boy2_is_copy=same_fields(run, boy2, copy, through_pointers=True))
     verdicts = [
         Verdict(len({boy.address, copy.address, boy2.address}) == 3,
                 "boy, p and boy2 have three different addresses"),
@@ -152,4 +175,5 @@ def judge(run):
     if facts.p_is_boy:
         notes.append("p has boy's own address: the routine got boy itself, not a copy")
     notes.extend(pointer_notes(run))
+    notes.extend(leftover_notes(run))
     return Judgement(verdicts, notes, facts)

@@ -39,11 +39,14 @@ A leaf is one part of the record, in memory order after sorting by offset:
   kind "int" (with "signed"), "char", "bool", "float", "chars" (a char array: text),
   "pointer" (with "target": {"kind": "text" | "object" | "unknown", "size", "type"}),
   "function-pointer", "union", "bits" (bit-fields), "bytes" (anything else).
-Layout adds the padding between and after the leaves as parts of kind "padding".
+A leaf of size 0 (an empty base, such as std::string's allocator) takes no bytes,
+and the layout leaves it out. Layout adds the padding between and after the
+leaves as parts of kind "padding".
 The moments are "before" (boy in main before the call), "arrived" (p in the
 routine once its prologue has run, before its first line), "returning" (p in
-the routine before it returns) and "after" (boy and boy2 in main once boy2 is
-stored). The report shows all but "arrived", which tells what p got.
+the routine as its last statement starts, before "return p;" may move from it)
+and "after" (boy and boy2 in main once boy2 is stored). The report shows all
+but "arrived", which tells what p got.
 
 A renderer takes a Run (below), a Judgement (judge.py) and the travel lines
 (travel.py), as render_text.render does; it reads no JSON itself.
@@ -81,7 +84,8 @@ class Part:
 class Layout:
     def __init__(self, name, size, leaves):
         self.name, self.size = name, size
-        ordered = sorted(leaves, key=lambda leaf: (leaf["offset"], -leaf["size"]))
+        ordered = sorted((leaf for leaf in leaves if leaf["size"] > 0),
+                         key=lambda leaf: (leaf["offset"], -leaf["size"]))
         self.parts = []
         at = 0
         for leaf in ordered:
@@ -117,6 +121,44 @@ class Layout:
             if part.top not in names:
                 names.append(part.top)
         return names
+
+    def inside(self, part, data, address, endian):
+        """Where in its own record the pointer part points, as an offset (as a
+        short string's pointer points at its buffer); None where it points
+        elsewhere, or the bytes are not in memory (address None)."""
+        if part.kind != "pointer" or address is None:
+            return None
+        at = integer(part.take(data), endian) - address
+        return at if 0 <= at < self.size else None
+
+    def leftovers(self, data, address, endian):
+        """The offsets past the end of a text that a pointer of the record points
+        at inside it, to the end of the field that holds the text: like
+        padding, they hold whatever was there before."""
+        skip = set()
+        for pointer in self.pointers:
+            at = self.inside(pointer, data, address, endian)
+            if at is None or not pointer.target or pointer.target["kind"] != "text":
+                continue
+            end = data.find(b"\0", at)
+            for part in self.fields:
+                if part is not pointer and part.offset <= at < part.end and end >= 0:
+                    skip.update(range(end + 1, part.end))
+        return skip
+
+    def compared(self, one, other, endian):
+        """(part, mine, theirs, inside) for each field of two records, each given
+        as (data, address): what to compare of it, leftovers left out. A pointer
+        that points into its own record in both is compared by where in it it
+        points (inside True), any other part by its bytes."""
+        skip = self.leftovers(*one, endian) | self.leftovers(*other, endian)
+        for part in self.fields:
+            inside = [self.inside(part, data, address, endian) for data, address in (one, other)]
+            if None not in inside:
+                yield part, inside[0], inside[1], True
+                continue
+            kept = [at for at in range(part.offset, part.end) if at not in skip]
+            yield part, bytes(one[0][at] for at in kept), bytes(other[0][at] for at in kept), False
 
 
 class Pointee:

@@ -43,7 +43,7 @@ def what_boy_keeps(run, facts):
     elif boy.address != after.address:
         why = "boy is at another address after the call"
     else:
-        why = "boy's %s changed" % join(differing(layout, boy, after, through_pointers=False))
+        why = "boy's %s changed" % join(differing(run, boy, after, through_pointers=False))
         if facts.p_is_boy:
             why += ": p was boy itself, so the routine wrote into boy"
     asked = [Question("Will %s change?" % own, not facts.boy_kept, why)]
@@ -67,7 +67,7 @@ def what_boy2_gets(run, facts):
             % fields
     else:
         why = "boy2's %s differ from p's" % join(
-            differing(layout, run.boy2, run.copy, through_pointers=True))
+            differing(run, run.boy2, run.copy, through_pointers=True))
     return Question("Will boy2's %s be p's?" % fields, facts.boy2_is_copy, why)
 
 

@@ -4,7 +4,7 @@ It stops the program at six places, all found from the program itself:
   the call    main's instruction that calls modify_by_value      (moment "before")
   entry       the routine's first instruction, before its prologue
   arrived     the routine's first line, once the prologue has run  (moment "arrived")
-  leaving     the first instruction of the routine's last line   (moment "returning")
+  leaving     the first instruction of its last statement's line  (moment "returning")
   back        main's instruction right after the call
   stored      the first instruction of main's next line          (moment "after")
 and writes what it read there to the result file that the configuration names.
@@ -64,12 +64,28 @@ def pointer_target(type_):
     return {"kind": "object", "size": target.sizeof, "type": str(type_.target())}
 
 
+def is_empty(type_):
+    """A record with no data in it or in its bases, such as an allocator (one
+    that is only declared has size 0: that says nothing of its data)."""
+    type_ = type_.strip_typedefs()
+    return type_.code == gdb.TYPE_CODE_STRUCT and type_.sizeof > 0 and \
+        all(is_empty(field.type) for field in type_.fields() if hasattr(field, "bitpos"))
+
+
 def leaves(declared, path, offset, depth):
     """The record's leaves in declaration order: each a part with a path,
     an offset and a size, and a kind saying how to read its bytes."""
     type_ = declared.strip_typedefs()
     code = type_.code
     leaf = {"path": path, "offset": offset, "size": type_.sizeof, "type": str(type_)}
+    if is_empty(type_):
+        # An empty base shares its address with the next part, and holds
+        # nothing: it takes no bytes of the record.
+        return [dict(leaf, size=0, kind="bytes")]
+    if code == gdb.TYPE_CODE_STRUCT and type_.sizeof == 0:
+        raise Refusal("the debug information declares the type of %s, %s, but does not lay "
+                      "it out (Clang leaves out the standard library's types: build with "
+                      "-fstandalone-debug)" % (path or "person", type_))
     if code == gdb.TYPE_CODE_STRUCT and depth < MAX_DEPTH:
         parts = []
         for field in type_.fields():
@@ -198,6 +214,19 @@ def line_starts(symbol, start, end):
     return found
 
 
+def is_closing_brace(symbol, line):
+    """Whether the routine's line holds its closing brace, by the source where
+    gdb finds it, or else by the compiler: GCC gives the epilogue the brace's
+    line always, Clang only where the routine has cleanups or several returns
+    (else the return statement's)."""
+    try:
+        with open(symbol.symtab.fullname(), encoding="latin-1") as file:
+            return file.read().splitlines()[line - 1].strip().startswith("}")
+    except (OSError, IndexError):
+        producer = getattr(symbol.symtab, "producer", None) or ""
+        return producer.startswith("GNU ")
+
+
 def refuse_optimised(symbol):
     """GCC writes its options into the debug information: an -O other than -O0
     means the records need not be where the source says, when it says. The
@@ -263,8 +292,12 @@ def find_places(arch, main, routine):
     routine_lines = line_starts(routine, routine_start, routine_end)
     if not routine_lines:
         raise Refusal("gdb finds no lines of modify_by_value")
-    # The last line is the routine's closing brace: everything before it has run.
-    last_line = routine_lines[-1][1]
+    # p is read as the last statement starts, for "return p;" may move from
+    # p (a parameter may be moved from), and a move constructor empties it.
+    lines = sorted(set(line for pc, line in routine_lines))
+    last_line = lines[-1]
+    if len(lines) > 1 and is_closing_brace(routine, last_line):
+        last_line = lines[-2]
     leaving = [pc for pc, line in routine_lines if line == last_line and pc > routine_start]
     if not leaving:
         raise Refusal("gdb finds no last line in modify_by_value to stop at")

@@ -151,7 +151,7 @@ class Block:
         self.slots = []
         for part in run.layout.parts:
             data = part.take(record.data)
-            told = "" if part.is_padding else shown(part, record.data, run.endian)
+            told = "" if part.is_padding else shown(run, part, record)
             values = split(told, BODY, ROW_WIDTH) if told else []
             chunks = [data[at:at + PER_LINE] for at in range(0, len(data), PER_LINE)] or [b""]
             for number_, chunk in enumerate(chunks):
@@ -417,7 +417,7 @@ class Picture:
         for name in MOMENTS:
             moment = run.moments[name]
             for record in moment.records:
-                values = ["%s %s" % (part.path, shown(part, record.data, run.endian))
+                values = ["%s %s" % (part.path, shown(run, part, record))
                           for part in run.layout.fields]
                 said.append("In %s, %s: %s at 0x%x, %s." % (moment.function, moment.when,
                                                             record.variable, record.address,

@@ -10,10 +10,13 @@ from .model import MOMENTS, text_of, value
 
 MARK, PLAIN = "\033[1;31m", "\033[0m"
 NAME_WIDTH = 16
+# The narrowest report: four bytes to a row, beside no name.
+MIN_WIDTH = 20
 
 
-def escape(data):
-    """Bytes as C-like text: printable ASCII as it is, all else escaped."""
+def escapes(data):
+    """Bytes as C-like text, a byte at a time: printable ASCII as it is, all
+    else escaped."""
     out = []
     for byte in data:
         if byte in (0x22, 0x5c):
@@ -22,13 +25,34 @@ def escape(data):
             out.append(chr(byte))
         else:
             out.append("\\x%02x" % byte)
-    return "".join(out)
+    return out
 
 
-def shown(part, data, endian):
-    """The part's value in words, or "" where no claim is made."""
-    found = value(part, data, endian)
+def escape(data):
+    return "".join(escapes(data))
+
+
+def cut(indent, data, width):
+    """data, escaped, after indent in lines of at most width: each line but the
+    last ends in a lone backslash, as a C string goes on to the next line (a
+    backslash of the data's own shows as two)."""
+    lines, line = [], ""
+    for unit in escapes(data):
+        if len(indent) + len(line) + len(unit) + 1 > width:
+            lines.append(indent + line + "\\")
+            line = ""
+        line += unit
+    return lines + [indent + line]
+
+
+def shown(run, part, record):
+    """The part's value in record in words, or "" where no claim is made."""
+    data = record.data
+    found = value(part, data, run.endian)
     if part.kind == "pointer":
+        inside = run.layout.inside(part, data, record.address, run.endian)
+        if inside is not None:
+            return "0x%x (%s+%d)" % (found, record.variable, inside)
         return "null" if found == 0 else "0x%x" % found
     if part.kind == "chars":
         raw = part.take(data)
@@ -52,13 +76,25 @@ def layout_words(layout):
 class Text:
     def __init__(self, run, width, colour):
         self.run, self.width, self.colour = run, width, colour
-        self.per_row = 16 if width >= 100 else 12
         layout = run.layout
+        self.offset_width = len("+%d" % layout.size)
         longest = max([len(part.path) for part in layout.parts] +
                       [len(part.path) + 1 for part in layout.pointers])
         self.name_width = min(NAME_WIDTH, longest)
-        self.offset_width = len("+%d" % layout.size)
+        # A row is "  +OFFSET  NAME  BYTES  VALUE": where the name column leaves
+        # no room for four bytes, there is none, and every name goes on a line
+        # of its own.
+        bare = len(self.lead(""))
+        if bare + self.name_width + 2 + 11 > width:
+            self.name_width = 0
+        self.name_column = self.name_width + 2 if self.name_width else 0
+        self.per_row = 16 if width >= 100 else 12
+        while self.per_row > 1 and bare + self.name_column + self.per_row * 3 - 1 > width:
+            self.per_row -= 4 if self.per_row > 4 else 1
         self.lines = []
+
+    def lead(self, offset):
+        return "  %s  " % offset.rjust(self.offset_width + 1)
 
     def say(self, line=""):
         self.lines.append(line)
@@ -79,12 +115,15 @@ class Text:
         return words
 
     def row(self, offset, name, data, reference, told):
-        """One part: offset, name, its bytes in rows, and its value where it fits."""
-        lead = "  %s  " % offset.rjust(self.offset_width + 1)
+        """One part: offset, name, its bytes in rows, and its value where it fits.
+        A name too long for its column goes on a line (or lines) of its own."""
+        lead = self.lead(offset)
         if len(name) > self.name_width:
-            self.say(lead + name)
+            for line in textwrap.wrap(name, self.width - len(lead)) or [""]:
+                self.say(lead + line)
+                lead = " " * len(lead)
             name = ""
-        lead += name.ljust(self.name_width) + "  "
+        lead += name.ljust(self.name_width) + "  " if name else " " * self.name_column
         words = self.hexes(data, reference)
         rows = [words[at:at + self.per_row] for at in range(0, len(words), self.per_row)]
         rows = rows or [[]]
@@ -105,11 +144,11 @@ class Text:
 
     def record(self, record, reference):
         run, layout = self.run, self.run.layout
-        self.say("  %s at 0x%x" % (record.variable, record.address))
+        self.wrap("%s at 0x%x" % (record.variable, record.address), "  ", "    ")
         for part in layout.parts:
             mark = None if part.is_padding or reference is None else part.take(reference.data)
             self.row("+%d" % part.offset, part.path, part.take(record.data), mark,
-                     shown(part, record.data, run.endian))
+                     shown(run, part, record))
             if part.kind == "pointer":
                 self.pointee(part, record, reference)
 
@@ -137,7 +176,7 @@ class Text:
     def moment(self, name):
         moment = self.run.moments[name]
         self.say()
-        self.say("In %s, %s:" % (moment.function, moment.when))
+        self.wrap("In %s, %s:" % (moment.function, moment.when), "", "  ")
         for record in moment.records:
             self.record(record, self.run.boy_before)
 
@@ -154,7 +193,7 @@ class Text:
         if not story:
             return
         self.say()
-        self.say("How the copy travelled:")
+        self.wrap("How the copy travelled:", "", "")
         for label, sentence in story:
             self.wrap(sentence, "  %-4s " % (label + ":"), "       ")
 
@@ -169,17 +208,22 @@ class Text:
 def program_output(output, errors, ended, width):
     if output is None:
         return []       # a recorded run that kept no output
-    lines = ["", "The program's own output:"]
-    for line in output.decode("latin-1").replace("\r\n", "\n").splitlines():
-        lines.append("    " + escape(line.encode("latin-1")))
+    lines = [""]
+
+    def say(words):
+        lines.extend(textwrap.wrap(words, width))
+
+    say("The program's own output:")
+    for line in output.replace(b"\r\n", b"\n").splitlines():
+        lines.extend(cut("    ", line, width))
     if errors.strip():
-        lines.append("Its standard error:")
-        for line in errors.decode("latin-1").replace("\r\n", "\n").splitlines():
-            lines.append("    " + escape(line.encode("latin-1")))
+        say("Its standard error:")
+        for line in errors.replace(b"\r\n", b"\n").splitlines():
+            lines.extend(cut("    ", line, width))
     if ended and ended.get("how") == "exited" and ended.get("status") not in (0, None):
-        lines.append("It exited with status %d." % ended["status"])
+        say("It exited with status %d." % ended["status"])
     elif ended and ended.get("how") == "signal":
-        lines.append("It was stopped by %s." % ended["signal"])
+        say("It was stopped by %s." % ended["signal"])
     return lines
 
 

@@ -2,9 +2,10 @@
 reader wrote, the program's own output and gdb's words.
 
 Three ways to start it:
-  native   gdb runs it (x86-64 and i386 Linux on an x86-64 host);
+  native   gdb runs it (a Linux program for this very machine, or a 32-bit
+           x86 one on x86-64);
   qemu     qemu-ARCH -L /usr/TRIPLE -g SOCKET runs it and waits for
-           gdb-multiarch on a unix socket (other Linux machines);
+           gdb-multiarch on a unix socket (Linux programs for other machines);
   wine     Wine runs the Windows gdbserver.exe, which starts it and waits for
            i686-w64-mingw32-gdb on a local TCP port (32-bit Windows).
 """
@@ -12,6 +13,7 @@ Three ways to start it:
 import json
 import os
 import platform
+import re
 import shutil
 import signal
 import socket
@@ -36,10 +38,18 @@ def need(program, package):
     return found
 
 
+# What this machine runs itself, by what platform.machine() calls it: its own
+# kind of program, and x86-64 also 32-bit x86 ones.
+NATIVE = [(r"x86_64|amd64", ("x86-64", "i386")),
+          (r"i[3-6]86", ("i386",)),
+          (r"aarch64|arm64", ("aarch64",)),
+          (r"armv\d+\w*l", ("armhf",)),
+          (r"s390x", ("s390x",))]
+
+
 def host_runs(arch):
     machine = platform.machine()
-    return (machine in ("x86_64", "amd64") and arch.key in ("x86-64", "i386")) or \
-        (machine in ("i386", "i686") and arch.key == "i386")
+    return any(re.fullmatch(pattern, machine) and arch.key in keys for pattern, keys in NATIVE)
 
 
 class Work:
@@ -169,6 +179,8 @@ def stop(process):
 
 
 def under_qemu(program, arch, work):
+    if arch.qemu is None:
+        raise Cannot("this %s machine cannot run %s programs" % (platform.machine(), arch.title))
     qemu = need(arch.qemu, "qemu-user")
     gdb = need("gdb-multiarch", "gdb-multiarch")
     sysroot = "/usr/" + arch.triple

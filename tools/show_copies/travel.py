@@ -7,19 +7,8 @@ where boy's bytes and the result really were is found by looking for them."""
 from .judge import join
 
 
-def fields_match(layout, one, other):
-    """The bytes agree on every field (padding holds leftovers)."""
-    if len(one) < layout.size or len(other) < layout.size:
-        return False
-    return all(part.take(one) == part.take(other) for part in layout.fields)
-
-
-def values_match(layout, one, other):
-    """As fields_match, but pointers are left out: a deep copy's differ."""
-    if len(one) < layout.size or len(other) < layout.size:
-        return False
-    return all(part.take(one) == part.take(other) for part in layout.fields
-               if part.kind != "pointer")
+def held(record):
+    return record.data, record.address
 
 
 class Story:
@@ -30,6 +19,19 @@ class Story:
         self.back = run.travel.get("back")
         main = run.frames.get("main", {})
         self.main_low, self.main_top = main.get("sp"), main.get("top")
+
+    def fields_match(self, one, other, pointers=True):
+        """Two records' bytes, each (data, address), agree on every field
+        (padding holds leftovers); without pointers, but those into their own
+        records, for a deep copy's differ."""
+        if len(one[0]) < self.layout.size or len(other[0]) < self.layout.size:
+            return False
+        return all(mine == theirs for part, mine, theirs, inside
+                   in self.layout.compared(one, other, self.run.endian)
+                   if pointers or inside or part.kind != "pointer")
+
+    def values_match(self, one, other):
+        return self.fields_match(one, other, pointers=False)
 
     def hex(self, value):
         return "0x%0*x" % (self.run.word * 2, value)
@@ -81,7 +83,8 @@ class Story:
         memory = self.entry.get("memory", {})
         if holders:
             there = memory.get(self.address(copy.address))
-            if there is not None and values_match(self.layout, bytes.fromhex(there), boy.data):
+            if there is not None and \
+                    self.values_match((bytes.fromhex(there), copy.address), held(boy)):
                 return ("main made a copy of boy in a temporary at %s %s and passed its "
                         "address %s: that temporary is p"
                         % (self.address(copy.address), self.frame_of(copy.address),
@@ -91,7 +94,7 @@ class Story:
         if sp <= copy.address and copy.address + size <= sp + len(stack):
             at = copy.address - sp
             what = "boy's %d bytes were" % size \
-                if fields_match(self.layout, stack[at:at + size], boy.data) \
+                if self.fields_match((stack[at:at + size], copy.address), held(boy)) \
                 else "p's bytes were"
             return "%s on the stack at sp+%d (%s), %s: that stack slot is p" % (
                 what, at, self.address(copy.address), self.frame_of(copy.address))
@@ -99,7 +102,7 @@ class Story:
         word = self.run.word
         for first in range(len(names)):
             carried = data[first * word:] + stack
-            if not fields_match(self.layout, carried[:size], boy.data):
+            if not self.fields_match((carried[:size], None), held(boy)):
                 continue
             in_registers = min(size, len(data) - first * word)
             used = names[first:first + -(-in_registers // word)]
@@ -109,7 +112,15 @@ class Story:
                 told += ", and the last %d on the stack at sp (%s), %s" % (
                     size - in_registers, self.address(sp), self.frame_of(sp))
             arrived = run.arrived
-            if arrived is not None and fields_match(self.layout, arrived.data, boy.data):
+            if arrived is not None and self.fields_match(held(arrived), held(boy)):
+                if in_registers < size and copy.address + in_registers == sp:
+                    # The registers' bytes went just below the stacked ones.
+                    mine, theirs = self.frame_of(copy.address), self.frame_of(sp)
+                    return ("%s; the routine stored the registers' %d bytes just below them, "
+                            "so that p's %d bytes lie together at %s, %s" % (
+                                told, in_registers, size, self.address(copy.address),
+                                mine if mine == theirs else
+                                "partly %s and partly %s" % (mine, theirs)))
                 return "%s; the routine stored them at %s, %s: that is p" % (
                     told, self.address(copy.address), self.frame_of(copy.address))
             return "%s; p is at %s, %s" % (
@@ -117,7 +128,7 @@ class Story:
         for where, value in self.argument_values():
             there = memory.get(self.address(value))
             if value != boy.address and there is not None and \
-                    fields_match(self.layout, bytes.fromhex(there), boy.data):
+                    self.fields_match((bytes.fromhex(there), value), held(boy)):
                 return ("main made a copy of boy in a temporary at %s %s and passed its "
                         "address %s; the routine copied that to %s, %s: that is p"
                         % (self.address(value), self.frame_of(value), where,
@@ -132,10 +143,10 @@ class Story:
         run, size = self.run, self.layout.size
         copy, boy2 = run.copy, run.boy2
         names, data = self.register_bytes(self.back, self.arch.results)
-        if len(data) >= size and fields_match(self.layout, data[:size], copy.data):
+        if len(data) >= size and self.fields_match((data[:size], None), held(copy)):
             used = names[:-(-size // self.run.word)]
             stored = "main stored them in boy2" \
-                if fields_match(self.layout, boy2.data, copy.data) else "boy2 does not hold them"
+                if self.fields_match(held(boy2), held(copy)) else "boy2 does not hold them"
             return "the routine returned p's %d bytes in %s; %s" % (
                 size, self.named(used, self.back["registers"]), stored)
         results = self.back["registers"]
@@ -144,7 +155,7 @@ class Story:
 
         def holds_the_copy(value):
             there = written.get(self.address(value))
-            return there is not None and values_match(self.layout, there, copy.data)
+            return there is not None and self.values_match((there, value), held(copy))
 
         for where, value in self.argument_values():
             if value != boy2.address or not holds_the_copy(value):
@@ -161,7 +172,7 @@ class Story:
                 continue
             if holds_the_copy(value):
                 copied = "main then copied it into boy2" \
-                    if values_match(self.layout, boy2.data, copy.data) \
+                    if self.values_match(held(boy2), held(copy)) \
                     else "boy2 does not hold it"
                 return ("the routine wrote the result through a hidden pointer that main "
                         "passed %s, to a temporary at %s in main's frame; %s"

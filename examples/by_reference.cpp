@@ -1,6 +1,6 @@
 // A cut-down copy of byvalue whose routine takes its person by reference. p is
 // then another name for main's boy, so the routine's changes land in boy and
-// line 6 reads "no=10, name=pelirna". Compare tools/show-copies on it with
+// line 6 reads "no=10, name=pelirna". Compare show-copies on it with
 // the real program.
 #include <cstdint>
 #include <cstdio>

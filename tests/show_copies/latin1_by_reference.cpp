@@ -1,4 +1,4 @@
-// Test fixture for tools/show-copies: the by-reference routine, with names in
+// Test fixture for show-copies: the by-reference routine, with names in
 // Latin-1, as a program written on an old Windows machine might hold them.
 // Their bytes are not UTF-8: show-copies must show them, not choke on them.
 #include <cstdint>

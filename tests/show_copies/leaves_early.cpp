@@ -1,4 +1,4 @@
-// Test fixture for tools/show-copies: main ends before it calls the routine,
+// Test fixture for show-copies: main ends before it calls the routine,
 // with a status of its own. show-copies must say so, not give a report. The
 // test is one no compiler can settle, so the call stays in the code.
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Test fixture for tools/show-copies: a person with one of each kind of part
+// Test fixture for show-copies: a person with one of each kind of part
 // it must lay out from the debug information: a nested record, an array of
 // them, an int array, a bool, a union, a function pointer and a pointer to
 // text. The copy is plain data again (the pointer is never written through),

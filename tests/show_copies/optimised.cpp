@@ -1,4 +1,4 @@
-// Test fixture for tools/show-copies: byvalue built with the optimiser on,
+// Test fixture for show-copies: byvalue built with the optimiser on,
 // and nothing takes boy's address. Built with ROUTINE=noinline, boy and the
 // copy live in registers only; with ROUTINE=always_inline, there is no call
 // at all. Either way show-copies must refuse, never judge.

@@ -1,4 +1,4 @@
-"""Runs recorded by tools/show-copies --moments, for the tests that need no gdb:
+"""Runs recorded by show-copies --moments, for the tests that need no gdb:
 one per target for the program itself, and the fixtures on x86-64."""
 
 import copy
@@ -7,7 +7,7 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "show-copies"))
 
 from show_copies.arches import ARCHES  # noqa: E402
 from show_copies.model import Run  # noqa: E402

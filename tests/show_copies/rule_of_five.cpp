@@ -1,4 +1,4 @@
-// Test fixture for tools/show-copies: examples/deep_copy.cpp with the rule of
+// Test fixture for show-copies: examples/deep_copy.cpp with the rule of
 // five. The move constructor takes the text and leaves the source null, and
 // "return p;" moves from p, as a parameter may be moved from. show-copies
 // must read p before that return runs, and find every verdict true.

@@ -1,4 +1,4 @@
-"""Runs tools/show-copies once, as a learner would, and checks what it did.
+"""Runs show-copies once, as a learner would, and checks what it did.
 
 Usage: run_tool.py TOOL PROGRAM STATUS [option...]
   --says TEXT       the report holds TEXT (whitespace, and so wrapping, ignored)

@@ -1,4 +1,4 @@
-// Test fixture for tools/show-copies: a person whose name is a std::string.
+// Test fixture for show-copies: a person whose name is a std::string.
 // A short text lies in a buffer inside the string, so inside the record: the
 // string's pointer points into the record itself, and each copy's into its
 // own. "return p;" moves from p, as a parameter may be moved from; and the

@@ -13,7 +13,7 @@ import unittest
 
 from recorded import HERE
 
-TOOL = os.path.join(HERE, "..", "..", "tools", "show-copies")
+TOOL = os.path.join(HERE, "..", "..", "show-copies", "show-copies")
 RECORDED = [sys.executable, TOOL, "--from-moments", os.path.join(HERE, "moments", "x86-64.json")]
 
 
@@ -66,11 +66,11 @@ class UsageTest(unittest.TestCase):
 
 class InstallTest(unittest.TestCase):
     def test_a_run_writes_nothing_beside_the_modules(self):
-        tools = os.path.join(HERE, "..", "..", "tools")
+        tools = os.path.join(HERE, "..", "..", "show-copies")
         env = dict(os.environ)
         env.pop("PYTHONDONTWRITEBYTECODE", None)
         # Where the launcher and the package lie: in the tree, and installed.
-        for launcher, package in [("tools/show-copies", "tools/show_copies"),
+        for launcher, package in [("show-copies/show-copies", "show-copies/show_copies"),
                                   ("bin/show-copies", "share/byvalue/show_copies")]:
             with self.subTest(launcher):
                 work = tempfile.mkdtemp(prefix="show-copies-test-")

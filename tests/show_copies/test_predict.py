@@ -14,7 +14,7 @@ import unittest
 from recorded import HERE, run
 from terminal import converse
 
-TOOL = os.path.join(HERE, "..", "..", "tools", "show-copies")
+TOOL = os.path.join(HERE, "..", "..", "show-copies", "show-copies")
 REFUSAL = "show-copies: --predict asks questions: run it on a terminal\n"
 END = "show-copies: end of input (Ctrl-D): stopped before every question was answered\n"
 RETRY = "Answer y for yes or n for no."

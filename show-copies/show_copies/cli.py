@@ -41,7 +41,7 @@ def parser(default):
                          if default else "the program to run")
     options.add_argument("--moments", metavar="FILE",
                          help="also write what gdb read to FILE, as JSON "
-                              "(tools/show_copies/model.py describes it)")
+                              "(model.py in its package describes it)")
     options.add_argument("--svg", metavar="FILE",
                          help="also draw the records as a picture in FILE (SVG): their "
                               "bytes, the changed ones marked, and where pointers point")

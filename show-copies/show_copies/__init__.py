@@ -1,16 +1,24 @@
-"""show-copies: one run of byvalue, shown as memory and judged.
+"""show-copies: one run of a program that hands a record by value, shown as
+memory and judged.
 
 The parts, in the order a run goes through them:
-  examine.py      looks at the program file: its format, machine, symbols;
-  start.py        starts it under gdb (natively, under qemu, or under Wine);
-  reader.py       runs inside gdb and writes the moments as JSON (model.py
-                  describes that JSON); it judges nothing;
-  model.py        the moments as objects: layout, records, pointees;
-  judge.py        the verdicts and notes;
-  travel.py       how the copy went in and the result came back;
-  render_text.py  the report as text;
-  render_svg.py   the records as a picture, from the same Run;
-  predict.py      --predict: questions before the moments, and a score;
-  cli.py          the command line that ties them together.
-arches.py holds the few facts per target, errors.py the one way to give up.
+  examine         looks at the program file before anything runs it, with
+                  objfile (ELF and PE) and dwarf (the debug information);
+  start           starts it under gdb (natively, under qemu, or under Wine);
+  reader          runs inside gdb: it stops at the moments and writes what it
+                  read as JSON; it judges nothing. What it decides without
+                  gdb is in plan (where to stop, from the line table, source
+                  and operands), layouts (types as byte layouts) and values
+                  (what a record's bytes and pointers hold);
+  model           that JSON as objects, checked as it is read;
+  judge           the verdicts and notes;
+  travel          how each copy went in and the result came back;
+  seen            one run, read and judged, as every front end takes it;
+  render_text     the report, and the one writer of the terminal;
+  render_svg      the picture (--svg);
+  render_html     the lesson page (--html);
+  predict         --predict: questions before the moments, and a score;
+  cli             the command line that ties them together.
+arches holds the few facts per target, words the words the front ends share,
+errors the one way to give up.
 """

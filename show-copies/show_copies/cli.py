@@ -1,7 +1,8 @@
-"""show-copies' command line: reads the arguments, runs the program, judges and
-reports, draws or asks. Exit status 0 when every verdict holds, 1 when one does
-not, 2 when the run cannot be shown or --predict cannot ask (the reason in one
-line on standard error)."""
+"""show-copies' command line: reads the arguments, runs the program (or reads a
+recording), and hands the Seen run to the report, the picture or the
+questions. Exit status 0 when every verdict holds, 1 when one is proven not
+to, 2 when the run cannot be shown truthfully or the questions cannot be
+asked (the reason in one line on standard error)."""
 
 import argparse
 import json
@@ -10,72 +11,80 @@ import shutil
 import signal
 import sys
 
-from .arches import ARCHES, by_gdb_name
 from .errors import Cannot
 from .examine import examine
-from .judge import judge
-from . import render_svg
-from .model import Run
+from .model import Broken
+from . import render_html, render_svg
 from .predict import predict
 from .render_text import MIN_WIDTH, render
+from .seen import ran, recording, replay
 from .start import start
-from .travel import travel
+from .words import visible
 
+DEFAULT_CALL = "modify_by_value"
 USAGE_DEFAULT = "build/dev/byvalue under the source tree"
 
 
 class Options(argparse.ArgumentParser):
     def error(self, message):
         """A usage error in one line, as every refusal is, and status 2."""
-        self.exit(2, "show-copies: %s (show-copies --help tells how to run it)\n" % message)
+        self.exit(2, "show-copies: %s (show-copies --help tells how to run it)\n"
+                  % visible(message))
 
 
 def parser(default):
     options = Options(
         prog="show-copies",
-        description="Shows the records of one run of byvalue as memory: boy before the call, "
-                    "the routine's copy p, boy and boy2 after it, how the copy travelled, "
-                    "and what the bytes prove.")
-    options.add_argument("program", nargs="?", default=default,
-                         help="the program to run (default: %s)" % USAGE_DEFAULT
-                         if default else "the program to run")
+        description="Runs a C++ program under gdb and shows, as bytes in memory, the records "
+                    "of the first call of a function that takes a record by value: the "
+                    "caller's argument before the call, the routine's copy before it returns, "
+                    "the argument and the record that keeps the result after the call, how "
+                    "the copy travelled, and what the bytes prove.")
+    # No defaults here: main applies them, so that it sees what was named.
+    options.add_argument("program", nargs="?",
+                         help="the program to run, built with -O0 -g (default: %s)"
+                         % USAGE_DEFAULT if default else "the program to run, built with -O0 -g")
+    options.add_argument("more", nargs="*", metavar="PROGRAM",
+                         help="with --html: more builds of the same sources, each a run on "
+                              "the page")
+    options.add_argument("--call", metavar="FUNCTION",
+                         help="the function whose first call to show: its name, its qualified "
+                              "name (ns::f) or its signature (f(point)) (default: %s)"
+                              % DEFAULT_CALL)
     options.add_argument("--moments", metavar="FILE",
-                         help="also write what gdb read to FILE, as JSON "
-                              "(model.py in its package describes it)")
+                         help="also write what gdb read to FILE, as JSON")
     options.add_argument("--svg", metavar="FILE",
                          help="also draw the records as a picture in FILE (SVG): their "
                               "bytes, the changed ones marked, and where pointers point")
+    options.add_argument("--html", metavar="FILE",
+                         help="also write a lesson page to FILE (HTML, self-contained): the "
+                              "source, the moments one step at a time, questions first if "
+                              "asked, a worksheet to print; for each program or recording")
     options.add_argument("--predict", action="store_true",
                          help="on a terminal: before each moment is shown, ask what it "
                               "will show, then say which answers were right, and score them")
-    options.add_argument("--from-moments", metavar="FILE",
-                         help="for testing: show the run that --moments wrote to FILE "
-                              "instead of running a program")
+    options.add_argument("--color", "--colour", choices=["auto", "always", "never"],
+                         default="auto",
+                         help="mark changed bytes and failed verdicts in colour: on a "
+                              "terminal (auto, unless NO_COLOR is set and not empty, or TERM "
+                              "is dumb), always, or never")
+    options.add_argument("--from-moments", metavar="FILE", action="append",
+                         help="show the run that --moments wrote to FILE instead of running "
+                              "a program (with --html, again for each run on the page)")
     return options
 
 
-def width_and_colour(stream):
-    if not stream.isatty():
-        return 80, False
-    columns = shutil.get_terminal_size((80, 24)).columns
-    # An empty NO_COLOR is as none.
-    return max(MIN_WIDTH, columns), not os.environ.get("NO_COLOR")
-
-
-class Seen:
-    """One run, read and judged: all that a renderer takes."""
-
-    def __init__(self, moments, arch, output, errors, what):
-        if moments.get("refusal"):
-            raise Cannot(moments["refusal"])
-        self.run = Run(moments)
-        self.judgement = judge(self.run)
-        self.story = travel(self.run, arch)
-        self.output, self.errors, self.what = output, errors, what
-
-    @property
-    def status(self):
-        return 0 if self.judgement.holds else 1
+def width_and_colour(stream, choice="auto"):
+    """The report's width and whether it has colour: a terminal's own width,
+    else 80; colour as the choice says, auto on a terminal unless NO_COLOR is
+    set (and not empty) or TERM is dumb."""
+    tty = stream.isatty()
+    width = max(MIN_WIDTH, shutil.get_terminal_size((80, 24)).columns) if tty else 80
+    if choice == "always":
+        return width, True
+    if choice == "never":
+        return width, False
+    return width, tty and not os.environ.get("NO_COLOR") and os.environ.get("TERM") != "dumb"
 
 
 def write(path, text):
@@ -83,60 +92,51 @@ def write(path, text):
         with open(path, "w", encoding="utf-8") as file:
             file.write(text)
     except OSError as error:
-        raise Cannot("cannot write %s: %s" % (path, error.strerror))
+        raise Cannot("cannot write %s: %s" % (visible(path), error.strerror))
 
 
-def run_program(path, keep=None):
+def run_program(path, function, keep=None):
     """Runs the program at path under gdb; keep names a file for the moments."""
     program = examine(path)
-    result = start(program)
-    shown = os.path.relpath(path)
-    shown = path if shown.startswith("..") else shown
+    result = start(program, function)
     if keep:
-        kept = dict(result.moments, output=result.output.hex(), errors=result.errors.hex(),
-                    program={"path": shown, "arch": program.arch.key,
-                             "debugger": result.debugger})
-        write(keep, json.dumps(kept, indent=1))
-    return Seen(result.moments, program.arch, result.output, result.errors,
-                "%s (%s), read by %s" % (shown, program.arch.title, result.debugger))
-
-
-def replay(path):
-    """The run that --moments wrote to path, as if it ran again."""
-    try:
-        with open(path) as file:
-            moments = json.load(file)
-        if moments.get("refusal"):
-            raise Cannot(moments["refusal"])
-        program = moments.get("program")
-        arch = ARCHES[program["arch"]] if program else by_gdb_name(moments["target"]["arch"])
-        if arch is None:
-            raise Cannot("%s holds a run on %s, a machine show-copies does not know"
-                         % (path, moments["target"]["arch"]))
-        output = bytes.fromhex(moments["output"]) if "output" in moments else None
-        errors = bytes.fromhex(moments.get("errors", ""))
-        if program:
-            what = "%s (%s), read by %s; replayed from %s" % (
-                program["path"], arch.title, program["debugger"], path)
-        else:
-            what = "a program (%s), replayed from %s" % (arch.title, path)
-        return Seen(moments, arch, output, errors, what)
-    except OSError as error:
-        raise Cannot("cannot read %s: %s" % (path, error.strerror))
-    except (ValueError, KeyError, TypeError, AttributeError) as error:
-        raise Cannot("%s is not a run that show-copies --moments wrote (%s: %s)"
-                     % (path, type(error).__name__, error))
+        write(keep, json.dumps(recording(result, program), indent=1))
+    return ran(result, program)
 
 
 def show(arguments, default):
     if arguments.from_moments:
         return replay(arguments.from_moments)
-    if arguments.program is None:
+    program = default if arguments.program is None else arguments.program
+    if program is None:
         raise Cannot("name the program to show")
-    if arguments.program == default and not os.path.lexists(default):
+    if arguments.program is None and not os.path.lexists(default):
         raise Cannot("there is no file %s: build it first (cmake --workflow --preset dev)"
-                     % default)
-    return run_program(arguments.program, arguments.moments)
+                     % visible(default))
+    call = DEFAULT_CALL if arguments.call is None else arguments.call
+    return run_program(program, call, arguments.moments)
+
+
+def page(arguments, default):
+    """--html: every run read or recorded, the page of them all, and their
+    reports one after another; the worst run's status."""
+    if arguments.recordings:
+        seens = [replay(path) for path in arguments.recordings]
+    else:
+        call = DEFAULT_CALL if arguments.call is None else arguments.call
+        seens = [show(arguments, default)] + [run_program(path, call)
+                                              for path in arguments.more]
+    width, colour = width_and_colour(sys.stdout, arguments.color)
+    if arguments.svg:
+        write(arguments.svg, render_svg.render(seens[0]))
+    write(arguments.html, render_html.render(seens))
+    report = "\n".join(render(seen, width, colour) for seen in seens)
+    try:
+        sys.stdout.write(report)
+        sys.stdout.flush()
+    except OSError as error:
+        return unwritten(error.strerror)
+    return max(seen.status for seen in seens)
 
 
 def unwritten(why):
@@ -151,36 +151,52 @@ def unwritten(why):
     return 2
 
 
+def refuse(why):
+    print("show-copies: %s" % why, file=sys.stderr)
+    return 2
+
+
 def main(argv=None, default=None):
     # A reader that stops reading ends show-copies as it ends any other program.
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     options = parser(default)
     arguments = options.parse_args(argv)
-    if arguments.from_moments and (arguments.moments or arguments.program != default):
-        options.error("--from-moments shows a recorded run: it takes no program and "
-                      "no --moments")
+    # --from-moments names one recording, or with --html one for each run.
+    arguments.recordings = arguments.from_moments or []
+    arguments.from_moments = arguments.recordings[0] if arguments.recordings else None
+    several = len(arguments.recordings) > 1 or arguments.more
+    if several and not arguments.html:
+        options.error("unrecognized arguments: %s (only --html shows several runs)"
+                      % " ".join(arguments.more or arguments.recordings[1:]))
+    if arguments.html and (arguments.predict or several and (arguments.svg or
+                                                             arguments.moments)):
+        options.error("--html writes a page of its own: it takes no --predict, and with "
+                      "several runs no --svg and no --moments")
+    if arguments.from_moments and (arguments.moments or arguments.program is not None or
+                                   arguments.more or arguments.call is not None):
+        options.error("--from-moments shows a recorded run: it takes no program, no --call "
+                      "and no --moments")
     if sys.stdout is None:
         return unwritten("standard output is closed")
     if arguments.predict and not (sys.stdin is not None and sys.stdin.isatty() and
                                   sys.stdout.isatty()):
-        print("show-copies: --predict asks questions: run it on a terminal", file=sys.stderr)
-        return 2
+        return refuse("--predict asks questions: run it on a terminal")
     try:
+        if arguments.html:
+            return page(arguments, default)
         seen = show(arguments, default)
-        width, colour = width_and_colour(sys.stdout)
+        width, colour = width_and_colour(sys.stdout, arguments.color)
         if arguments.svg:
-            write(arguments.svg, render_svg.render(seen.run, seen.judgement, seen.story,
-                                                   seen.what))
+            write(arguments.svg, render_svg.render(seen))
         if arguments.predict:
             return predict(seen, width, colour, sys.stdin, sys.stdout)
-        report = render(seen.run, seen.judgement, seen.story, seen.output, seen.errors,
-                        width, colour, seen.what)
+        report = render(seen, width, colour)
     except Cannot as why:
-        print("show-copies: %s" % why, file=sys.stderr)
-        return 2
+        return refuse(why)
+    except Broken as why:
+        return refuse("gdb's reading of the run is not whole: %s" % why)
     except KeyboardInterrupt:
-        print("show-copies: interrupted", file=sys.stderr)
-        return 2
+        return refuse("interrupted")
     try:
         sys.stdout.write(report)
         sys.stdout.flush()

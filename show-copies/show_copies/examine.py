@@ -4,11 +4,13 @@ show-copies needs? Each refusal says what the file really is."""
 
 import os
 import stat
-import struct
 from collections import namedtuple
 
+from . import dwarf, objfile
 from .arches import ARCHES, ELF_MACHINES
 from .errors import Cannot
+from .objfile import BadObject, DosProgram
+from .words import visible
 
 Program = namedtuple("Program", "path arch format")
 
@@ -17,6 +19,14 @@ EF_ARM_ABI_FLOAT_HARD = 0x400
 
 def examine(path):
     """The Program at path, or Cannot with what is wrong with it."""
+    try:
+        return look(path)
+    except Cannot as why:
+        # The file's name as it may be shown: it cannot act on the terminal.
+        raise Cannot(str(why).replace(path, visible(path)))
+
+
+def look(path):
     if not os.path.lexists(path):
         raise Cannot("there is no file %s" % path)
     if not os.path.exists(path):
@@ -45,81 +55,67 @@ def examine(path):
     raise Cannot("%s is not a program that show-copies can read (neither ELF nor PE)" % path)
 
 
-def needs_symbols(path, sections):
-    if ".debug_info" in sections or ".zdebug_info" in sections:
+def needs_symbols(path, obj):
+    if ".debug_info" in obj.sections or ".zdebug_info" in obj.sections:
+        needs_whole_units(path, obj)
         return
-    if ".symtab" not in sections:
+    if ".gnu_debuglink" in obj.sections:
+        name = obj.data(".gnu_debuglink").split(b"\0")[0].decode("utf-8", "replace")
+        raise Cannot("%s keeps its debug information in a separate file, %s (as its "
+                     ".gnu_debuglink says), which show-copies does not read: build it with -g "
+                     "and do not split the debug information off" % (path, visible(name)))
+    if not obj.has_symbols:
         raise Cannot("%s is stripped: it has neither symbols nor debug information "
                      "(build it with -g and do not strip it)" % path)
-    if ".gnu_debuglink" not in sections:
-        raise Cannot("%s has no debug information: build it with -g "
-                     "(the dev preset does)" % path)
+    raise Cannot("%s has no debug information: build it with -g (the dev preset does)" % path)
+
+
+def needs_whole_units(path, obj):
+    """Debug information split off into .dwo files (-gsplit-dwarf) leaves
+    only a skeleton in the program, which says too little."""
+    try:
+        units = dwarf.read(obj).units
+    except ValueError as error:
+        raise Cannot("%s has debug information that show-copies cannot read: %s"
+                     % (path, error))
+    for unit in units:
+        if unit.dwo_name:
+            where = os.path.join(unit.comp_dir or os.path.dirname(path), unit.dwo_name)
+            state = "there" if os.path.exists(where) else "missing"
+            raise Cannot("%s keeps its debug information apart, in %s and other .dwo files "
+                         "(-gsplit-dwarf); that one is %s, but show-copies reads only the "
+                         "debug information in the program itself: build it without "
+                         "-gsplit-dwarf" % (path, visible(where), state))
 
 
 def elf_arch(path, data):
     try:
-        bits = {1: 32, 2: 64}[data[4]]
-        order = {1: "<", 2: ">"}[data[5]]
-        machine = struct.unpack_from(order + "H", data, 18)[0]
-        if bits == 64:
-            shoff, = struct.unpack_from(order + "Q", data, 0x28)
-            flags, = struct.unpack_from(order + "I", data, 0x30)
-            shentsize, shnum, shstrndx = struct.unpack_from(order + "HHH", data, 0x3a)
-        else:
-            shoff, flags = struct.unpack_from(order + "II", data, 0x20)
-            shentsize, shnum, shstrndx = struct.unpack_from(order + "HHH", data, 0x2e)
-        headers = [data[shoff + i * shentsize:shoff + (i + 1) * shentsize]
-                   for i in range(shnum)]
-        field = order + ("IIQQQQ" if bits == 64 else "IIIIII")
-
-        def header(raw):
-            name, _, _, _, offset, size = struct.unpack_from(field, raw, 0)
-            return name, offset, size
-
-        _, names_at, names_size = header(headers[shstrndx])
-        names = data[names_at:names_at + names_size]
-        sections = set()
-        for raw in headers:
-            at = header(raw)[0]
-            sections.add(names[at:names.index(b"\0", at)].decode("ascii", "replace"))
-    except (KeyError, IndexError, ValueError, struct.error):
+        obj = objfile.read(data)
+    except BadObject:
         raise Cannot("%s is not a well-formed ELF file" % path)
-    arch = ELF_MACHINES.get(machine)
+    arch = ELF_MACHINES.get(obj.machine)
     if arch is None:
         raise Cannot("%s is an ELF program for a machine show-copies does not know "
-                     "(e_machine %d)" % (path, machine))
-    if arch == "armhf" and not flags & EF_ARM_ABI_FLOAT_HARD:
+                     "(e_machine %d)" % (path, obj.machine))
+    if arch == "armhf" and not obj.flags & EF_ARM_ABI_FLOAT_HARD:
         raise Cannot("%s is a soft-float Arm program; show-copies knows hard-float "
                      "Arm (armhf) only" % path)
-    if ARCHES[arch].word * 8 != bits:
+    if ARCHES[arch].word * 8 != obj.bits:
         raise Cannot("%s is a %d-bit %s program, which show-copies does not know"
-                     % (path, bits, arch))
-    needs_symbols(path, sections)
+                     % (path, obj.bits, arch))
+    needs_symbols(path, obj)
     return ARCHES[arch]
 
 
 def pe_arch(path, data):
     try:
-        at, = struct.unpack_from("<I", data, 0x3c)
-        if data[at:at + 4] != b"PE\0\0":
-            raise Cannot("%s is a DOS program, not a Windows one" % path)
-        machine, count, _, symbols, symbol_count, optional = \
-            struct.unpack_from("<HHIIIH", data, at + 4)
-        strings = symbols + symbol_count * 18
-        sections = set()
-        table = at + 24 + optional
-        for i in range(count):
-            name = data[table + 40 * i:table + 40 * i + 8].rstrip(b"\0")
-            if name.startswith(b"/") and symbols:
-                offset = strings + int(name[1:])
-                name = data[offset:data.index(b"\0", offset)]
-            sections.add(name.decode("ascii", "replace"))
-    except (IndexError, ValueError, struct.error):
+        obj = objfile.read(data)
+    except DosProgram:
+        raise Cannot("%s is a DOS program, not a Windows one" % path)
+    except BadObject:
         raise Cannot("%s is not a well-formed PE file" % path)
-    if machine != 0x14c:
+    if obj.machine != 0x14c:
         raise Cannot("%s is a Windows program for machine 0x%x; show-copies knows "
-                     "32-bit x86 Windows programs only" % (path, machine))
-    if symbols:
-        sections.add(".symtab")
-    needs_symbols(path, sections)
+                     "32-bit x86 Windows programs only" % (path, obj.machine))
+    needs_symbols(path, obj)
     return ARCHES["windows-x86"]

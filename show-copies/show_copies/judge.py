@@ -1,23 +1,25 @@
-"""The verdicts: what the moments prove about the copy, for all the caller can see.
+"""The verdicts: what the moments prove about each copy, for all the caller can see.
 
-  (a) boy, p and boy2 have three different addresses;
-  (b) boy, and all that boy reaches through its pointers, is the same before
-      and after the call (padding never counts: it holds leftovers);
-  (c) boy2 holds the copy's values; for a pointer, what it points at counts,
-      not the address.
-Notes say what the pointers show: a shallow copy, a deep one, or a shared
-object the routine left alone. The facts that the verdicts rest on are kept
-too, for what asks about them one at a time (predict.py).
+For each parameter that is a record (by value, or the record that a reference
+or pointer designates), with the caller's argument (boy), the routine's
+parameter (p) and the record that holds the result (boy2):
+  (a) they have different addresses;
+  (b) the argument, and all it reaches through its pointers, is the same
+      before and after the call (padding never counts: it holds leftovers);
+  (c) where the routine returns that parameter, the result holds the copy's
+      values: for a pointer, what it points at counts, not the address.
+A verdict holds, fails, or cannot be proven. One that cannot be proven makes
+the whole judgement a refusal (Cannot): nothing unproven is shown.
+
+Each fact that a verdict rests on comes with its question and its
+explanation, so that a front end that asks about them one at a time
+(predict.py) says what the report says. Notes say what the pointers show: a
+shallow copy, a deep one, or a shared object that the routine left alone.
 """
 
-from collections import namedtuple
-
-from .model import text_of
-
-# p_is_boy: p has boy's address; boy_kept: boy's own bytes are the same after
-# the call (padding aside); reach_kept: so is all that boy reaches through its
-# pointers; boy2_is_copy: boy2 holds the copy's values.
-Facts = namedtuple("Facts", "p_is_boy boy_kept reach_kept boy2_is_copy")
+from .errors import Cannot
+from .values import same
+from .words import field_words, join, reach_words
 
 
 class Verdict:
@@ -25,155 +27,259 @@ class Verdict:
         self.holds, self.claim = holds, claim
 
 
+class Fact:
+    """A yes-or-no fact a verdict rests on: the question that asks it, its
+    answer, and why that is the answer."""
+
+    def __init__(self, moment, ask, answer, why):
+        self.moment, self.ask, self.answer, self.why = moment, ask, answer, why
+
+
+class Group:
+    """The verdicts, notes and facts of one parameter."""
+
+    def __init__(self, parameter):
+        self.parameter = parameter
+        self.verdicts, self.notes, self.facts = [], [], []
+
+
 class Judgement:
-    def __init__(self, verdicts, notes, facts):
-        self.verdicts, self.notes, self.facts = verdicts, notes, facts
+    def __init__(self, groups):
+        self.groups = groups
+
+    @property
+    def verdicts(self):
+        return [verdict for group in self.groups for verdict in group.verdicts]
+
+    @property
+    def notes(self):
+        return [note for group in self.groups for note in group.notes]
+
+    @property
+    def facts(self):
+        return [fact for group in self.groups for fact in group.facts]
 
     @property
     def holds(self):
         return all(verdict.holds for verdict in self.verdicts)
 
 
-def join(words):
-    if len(words) <= 1:
-        return "".join(words)
-    return ", ".join(words[:-1]) + " and " + words[-1]
+def proven(found, claim):
+    """found when it is True or False; Cannot when it is why not."""
+    if found is True or found is False:
+        return found
+    raise Cannot("cannot prove that %s: %s" % (claim, found))
 
 
-def thing(part):
-    return "text" if part.target and part.target["kind"] == "text" else "object"
+def own(value):
+    """The part's own bytes' worth of a value: a pointer by its address alone."""
+    return ("address", value[1]) if value[0] == "ptr" else value
 
 
-def reached(layout):
-    """What the record reaches through its pointers, in words."""
-    pointers = layout.pointers
-    if len(pointers) == 1:
-        part = pointers[0]
-        if thing(part) == "text":
-            return "the text its %s points at" % part.path
-        return "what its %s points at" % part.path
-    return "what its %s point at" % join([part.path for part in pointers])
+def agree(pairs, pick, identity):
+    """Whether every pair agrees, each value taken by pick: True, False, or why
+    that cannot be told (False wins over not knowing)."""
+    unknown = True
+    for mine, theirs in pairs:
+        found = same(pick(mine), pick(theirs), identity)
+        if found is False:
+            return False
+        if found is not True and unknown is True:
+            unknown = found
+    return unknown
 
 
-def field_words(layout):
-    """The record's fields in words, a pointer by what it points at."""
-    pointers = {part.path: part for part in layout.pointers}
-    words = []
-    for name in layout.tops():
-        part = pointers.get(name)
-        if part is None:
-            words.append(name)
-        elif thing(part) == "text":
-            words.append("the text its %s points at" % name)
-        else:
-            words.append("what its %s points at" % name)
-    return join(words) if len(words) <= 4 else "fields"
+def surface(value):
+    """A value with each pointer in it by its address alone: an object's own
+    bytes' worth, without what its pointers lead to."""
+    if value[0] in ("object", "vector"):
+        return (value[0], tuple(surface(part) for part in value[1]))
+    return own(value)
 
 
-def pointee_bytes(record, part):
-    pointee = record.pointees.get(part.path)
-    if pointee is None or pointee.data is None:
-        return None
-    return text_of(pointee.data) if thing(part) == "text" else pointee.data
+def reached(value):
+    return value[2] if value[0] == "ptr" else ("bytes", b"")
 
 
-def differing(run, one, other, through_pointers):
-    """The record's own fields in which the two records disagree; a pointer
-    agrees by its bytes, or, through_pointers, by what it points at. One that
-    points into its own record in both agrees by where in it, and the text
-    there is compared as the bytes of the field that holds it."""
+def pairs(one, other, parts=None):
+    """(mine, theirs) of each non-padding part of two records of one type, or
+    of the given parts only."""
+    return [(mine, theirs) for (part, mine), (_, theirs)
+            in zip(one.part_values(), other.part_values()) if parts is None or part in parts]
+
+
+def differing(one, other, identity):
+    """The record's own fields in which two records differ, in memory order."""
     tops = []
-    for part, mine, theirs, inside in run.layout.compared(
-            (one.data, one.address), (other.data, other.address), run.endian):
-        if part.kind == "pointer" and through_pointers and not inside:
-            reached_mine, reached_theirs = pointee_bytes(one, part), pointee_bytes(other, part)
-            # Where neither can be read, only null pointers, or none, agree.
-            if reached_mine is not None or reached_theirs is not None:
-                mine, theirs = reached_mine, reached_theirs
-        if mine != theirs and part.top not in tops:
+    for (part, mine), (_, theirs) in zip(one.part_values(), other.part_values()):
+        if proven(same(mine, theirs, identity), "%s's %s is the same as %s's"
+                  % (one.variable, part.top, other.variable)) is False \
+                and part.top not in tops:
             tops.append(part.top)
     return tops
 
 
-def same_fields(run, one, other, through_pointers):
-    return not differing(run, one, other, through_pointers)
+def unchanged_claim(layout, variable, layouts=None):
+    reaching = [part for part in layout.fields if part.reaches]
+    padding = " (padding aside)" if any(part.is_padding for part in layout.parts) else ""
+    if not reaching:
+        return "%s's bytes are the same before and after the call%s" % (variable, padding)
+    if all(part.kind == "pointer" for part in reaching):
+        return "%s's bytes and %s are the same before and after the call%s" % (
+            variable, join(reach_words(part, layouts=layouts) for part in reaching), padding)
+    return "%s's %s %s the same before and after the call%s" % (
+        variable, field_words(layout, layouts), "are" if len(layout.tops()) != 1 else "is",
+        padding)
 
 
-def inside(run, record, part):
-    return run.layout.inside(part, record.data, record.address, run.endian)
+class Judge:
+    def __init__(self, run):
+        self.run = run
 
+    def group(self, parameter):
+        run, group = self.run, Group(parameter)
+        i = parameter.index
+        boy, copy = run.argument("before", i), run.parameter("returning", i)
+        after = run.argument("after", i)
+        boy2 = run.stored if run.result is not None and run.result.returns == i else None
+        shown = [record for record in (boy, copy, boy2) if record is not None]
+        if len(shown) > 1:
+            claim = "%s have %s different addresses" % (
+                join(record.variable for record in shown), {2: "two", 3: "three"}[len(shown)])
+            group.verdicts.append(Verdict(len({r.address for r in shown}) == len(shown), claim))
+        if boy is not None:
+            self.address_fact(group, boy, copy)
+            self.kept(group, boy, after, copy)
+        if boy2 is not None:
+            self.returned(group, boy2, copy)
+        if boy is not None and copy.address == boy.address:
+            group.notes.append("%s has %s's own address: the routine got %s itself, not a copy"
+                               % (copy.variable, boy.variable, boy.variable))
+        if boy is not None and boy.layout is copy.layout:
+            group.notes.extend(self.pointer_notes(parameter, boy, after))
+        return group
 
-def pointer_notes(run):
-    """What each pointer of p shows: text shared with boy, or its own."""
-    notes = []
-    boy, copy = run.boy_before, run.copy
-    arrived = run.arrived or copy
-    for part in run.layout.pointers:
-        mine, got, kept = (record.pointees.get(part.path) for record in (boy, arrived, copy))
-        if mine is None or got is None or kept is None or mine.address == 0:
-            continue
-        what = thing(part)
-        if inside(run, boy, part) is not None and inside(run, arrived, part) is not None:
-            told = "boy's %s points into boy itself (boy+%d) and p's into p (p+%d): the %s " \
-                "lies inside the record, so the copy holds one of its own" % (
-                    part.path, inside(run, boy, part), inside(run, arrived, part), what)
-        elif mine.address == got.address:
-            told = "boy's %s and p's %s point%s at the same %s" % (
-                part.path, part.path, "" if kept.address == got.address else "ed", what)
-            if pointee_bytes(boy, part) != pointee_bytes(run.boy_after, part):
-                told = "the copy was shallow: %s, and the routine changed it" % told
-            else:
-                told += ", and the routine left it as it was"
-        elif pointee_bytes(boy, part) == pointee_bytes(arrived, part):
-            told = "the copy was deep: p's %s points at a copy of boy's %s, at an address " \
-                   "of its own" % (part.path, what)
+    def address_fact(self, group, boy, copy):
+        if copy.address == boy.address:
+            why = "%s is at 0x%x, %s's own address: the routine got %s itself, not a copy" % (
+                copy.variable, copy.address, boy.variable, boy.variable)
         else:
-            told = "p's %s got another address than boy's %s, and another %s" % (
-                part.path, part.path, what)
-        if kept.address != got.address:
-            told += "; then the routine pointed p's %s at other %s" % (part.path, what)
-        notes.append(told)
-    return notes
+            why = "%s is at 0x%x and %s at 0x%x: the routine got a copy of its own" % (
+                copy.variable, copy.address, boy.variable, boy.address)
+        group.facts.append(Fact("returning", "Will %s live at %s's address?"
+                                % (copy.variable, boy.variable), copy.address == boy.address,
+                                why))
 
+    def kept(self, group, boy, after, copy):
+        claim = unchanged_claim(boy.layout, boy.variable, self.run.layouts)
+        # A pointer to code points at no data: its address is all there is.
+        pointers = [part for part in boy.layout.fields
+                    if part.kind == "pointer" and part.raw["pointee"] != "code"]
+        kept_bytes = boy.address == after.address and \
+            proven(agree(pairs(boy, after), own, identity=True), claim)
+        reach_kept = proven(agree(pairs(boy, after, pointers), reached, identity=True), claim) \
+            if pointers and kept_bytes else True
+        group.verdicts.append(Verdict(kept_bytes and reach_kept, claim))
+        at_boy = copy.address == boy.address
+        own_words = "%s's %s" % (boy.variable, "own bytes" if pointers else "bytes")
+        if kept_bytes:
+            why = "%s after the call are those it had before it" % own_words
+            if any(part.is_padding for part in boy.layout.parts):
+                why += " (padding aside)"
+            if not at_boy and reach_kept:
+                why += ": the routine changed only its copy"
+        elif boy.address != after.address:
+            why = "%s is at another address after the call" % boy.variable
+        else:
+            why = "%s's %s changed" % (boy.variable, join(self.changed(boy, after)))
+            if at_boy:
+                why += ": %s was %s itself, so the routine wrote into %s" % (
+                    copy.variable, boy.variable, boy.variable)
+        group.facts.append(Fact("after", "Will %s change?" % own_words, not kept_bytes, why))
+        if pointers and kept_bytes:
+            what = join(reach_words(part, "%s's" % boy.variable, self.run.layouts)
+                        for part in pointers)
+            notes = self.pointer_notes(group.parameter, boy, after) \
+                if boy.layout is copy.layout else []
+            why = "; ".join(notes) if notes else "%s is %s after the call" % (
+                what, "the same" if reach_kept else "not the same")
+            group.facts.append(Fact("after", "Will %s change?" % what, not reach_kept, why))
 
-def leftover_notes(run):
-    """Which fields hold leftovers past a text inside the record, if any."""
-    skipped = set()
-    for record in (run.boy_before, run.copy, run.boy_after, run.boy2):
-        skipped |= run.layout.leftovers(record.data, record.address, run.endian)
-    holders = [part.path for part in run.layout.fields
-               if any(part.offset <= at < part.end for at in skipped)]
-    if not holders:
-        return []
-    return ["the bytes of %s past the end of the text are left over from before, as "
-            "padding is, and no verdict compares them" % join(holders)]
+    def changed(self, boy, after):
+        tops = []
+        for (part, mine), (_, theirs) in zip(boy.part_values(), after.part_values()):
+            if same(own(mine), own(theirs), identity=True) is not True and part.top not in tops:
+                tops.append(part.top)
+        return tops
+
+    def returned(self, group, boy2, copy):
+        fields = field_words(boy2.layout, self.run.layouts)
+        copies = [p for p in self.run.parameters if p.passed == "value"]
+        mine = self.run.parameters[copy.index]
+        verb = "are" if len(boy2.layout.tops()) != 1 else "is"
+        claim = "%s's %s %s %s" % (boy2.variable, fields, verb, "the copy's"
+                                   if copies == [mine] else "%s's" % copy.variable)
+        holds = proven(same(boy2.value, copy.value, identity=False), claim)
+        group.verdicts.append(Verdict(holds, claim))
+        if holds:
+            why = "%s holds %s's %s: the caller stored the record that the routine returned " \
+                  "in %s" % (boy2.variable, copy.variable, fields, boy2.variable)
+        else:
+            why = "%s's %s differ from %s's" % (
+                boy2.variable, join(differing(boy2, copy, identity=False)), copy.variable)
+        ask = "Will %s's %s be %s's?" % (boy2.variable, fields, copy.variable)
+        group.facts.append(Fact("after", ask, holds, why))
+
+    def pointer_notes(self, parameter, boy, after):
+        """What each of the copy's own pointers shows: memory it shares with the
+        argument, or memory of its own."""
+        run, i = self.run, parameter.index
+        kept = run.parameter("returning", i)
+        got = run.parameter("arrived", i) or kept
+        notes = []
+        for (part, mine), (_, arrived), (_, left), (_, later) in zip(
+                boy.part_values(), got.part_values(), kept.part_values(), after.part_values()):
+            if part.kind != "pointer" or part.raw["pointee"] == "code" or \
+                    part.path != part.top or mine[0] != "ptr" or arrived[0] != "ptr":
+                continue
+            # What it points at, by the extent that was read: a text, or one
+            # object of the pointer's type (an int, not the array it may begin).
+            what = "text" if part.raw["pointee"] == "text" else \
+                run.layouts[part.raw["target"]].name
+            name = part.path
+            moved = left[0] != "ptr" or left[1] != arrived[1]
+            if arrived[1] == mine[1]:
+                told = "%s's %s and %s's %s point%s at the same %s" % (
+                    boy.variable, name, got.variable, name, "ed" if moved else "", what)
+                if later[0] != "ptr" or later[1] != mine[1]:
+                    told += "; after the call %s's %s no longer points at it" % (
+                        boy.variable, name)
+                elif proven(same(mine[2], later[2], identity=True),
+                            "what %s's %s points at is the same after the call"
+                            % (boy.variable, name)):
+                    told += ", and the routine left it as it was"
+                elif same(surface(mine[2]), surface(later[2]), identity=True) is True:
+                    # Its own bytes are as they were: what changed lies further on.
+                    told = "the copy was shallow: %s; the routine left that %s as it was, " \
+                           "but changed what it leads to" % (told, what)
+                else:
+                    told = "the copy was shallow: %s, and the routine changed it" % told
+            elif proven(same(mine[2], arrived[2], identity=False),
+                        "%s's %s points at what %s's does" % (got.variable, name,
+                                                              boy.variable)):
+                told = "the copy was deep: %s's %s points at a copy of %s's %s, at an " \
+                       "address of its own" % (got.variable, name, boy.variable, what)
+            else:
+                told = "%s's %s got another address than %s's %s, and another %s" % (
+                    got.variable, name, boy.variable, name, what)
+            if moved:
+                told += "; then the routine pointed %s's %s %s" % (
+                    got.variable, name, "at other text" if what == "text" else "elsewhere")
+            notes.append(told)
+        return notes
 
 
 def judge(run):
-    layout = run.layout
-    boy, copy, after, boy2 = run.boy_before, run.copy, run.boy_after, run.boy2
-    if layout.pointers:
-        unchanged = "boy's bytes and %s are the same before and after the call " \
-                    "(padding aside)" % reached(layout)
-    else:
-        unchanged = "boy's bytes are the same before and after the call (padding aside)"
-    returned = "boy2's %s are the copy's" % field_words(layout)
-    facts = Facts(
-        p_is_boy=copy.address == boy.address,
-        boy_kept=boy.address == after.address and
-        same_fields(run, boy, after, through_pointers=False),
-        reach_kept=all(pointee_bytes(boy, part) == pointee_bytes(after, part)
-                       for part in layout.pointers),
-        boy2_is_copy=same_fields(run, boy2, copy, through_pointers=True))
-    verdicts = [
-        Verdict(len({boy.address, copy.address, boy2.address}) == 3,
-                "boy, p and boy2 have three different addresses"),
-        Verdict(facts.boy_kept and facts.reach_kept, unchanged),
-        Verdict(facts.boy2_is_copy, returned),
-    ]
-    notes = []
-    if facts.p_is_boy:
-        notes.append("p has boy's own address: the routine got boy itself, not a copy")
-    notes.extend(pointer_notes(run))
-    notes.extend(leftover_notes(run))
-    return Judgement(verdicts, notes, facts)
+    """The Judgement of a Run; Cannot where a verdict cannot be proven."""
+    one = Judge(run)
+    return Judgement([one.group(parameter) for parameter in run.parameters])

@@ -2,100 +2,73 @@
 told after it which answers were right and why, and gets a score at the end.
 
 The run is read and judged before the first question, but nothing of it is
-shown until its questions are answered. The right answers are the judge's own
-facts (judge.py), so for a routine that takes boy by reference they are not
-the real program's."""
+shown until its questions are answered. The questions, their answers and
+why, are the judge's own facts (judge.py), so they say what the report
+says, and for a routine that takes boy by reference the right answers are
+not the real program's. Every line goes through the report's own writer
+(render_text.Text), at the terminal's width."""
 
-import textwrap
-from collections import namedtuple
+import os
+import signal
 
 from .errors import Cannot
-from .judge import differing, field_words, join, pointer_notes, reached
 from .render_text import Text, program_output
-
-Question = namedtuple("Question", "ask answer why")
+from .words import visible
 
 RIGHT, WRONG, PLAIN = "\033[1;32m", "\033[1;31m", "\033[0m"
+# Room on a question's last line for the answer that the terminal echoes.
+ANSWER_ROOM = len(" yes")
+
+
+class HungUp(Exception):
+    """The terminal hung up: SIGHUP."""
+
+
+def hung_up(number, frame):
+    raise HungUp()
+
+
+def let_go(stream):
+    """What is left for a terminal that went away goes nowhere, so that
+    Python's last flush at exit does not fail on it again."""
+    try:
+        os.dup2(os.open(os.devnull, os.O_WRONLY), stream.fileno())
+    except (OSError, ValueError):
+        pass
 
 
 def words(answer):
     return "yes" if answer else "no"
 
 
-def where_p_lives(run, facts):
-    boy, copy = run.boy_before, run.copy
-    if facts.p_is_boy:
-        why = "p is at 0x%x, boy's own address: the routine got boy itself, not a copy" \
-            % copy.address
-    else:
-        why = "p is at 0x%x and boy at 0x%x: the routine got a copy of its own" % (
-            copy.address, boy.address)
-    return Question("Will p live at boy's address?", facts.p_is_boy, why)
-
-
-def what_boy_keeps(run, facts):
-    layout, boy, after = run.layout, run.boy_before, run.boy_after
-    own = "boy's own bytes" if layout.pointers else "boy's bytes"
-    if facts.boy_kept:
-        why = "%s after the call are those it had before it (padding aside)" % own
-        if not facts.p_is_boy and facts.reach_kept:
-            why += ": the routine changed only its copy"
-    elif boy.address != after.address:
-        why = "boy is at another address after the call"
-    else:
-        why = "boy's %s changed" % join(differing(run, boy, after, through_pointers=False))
-        if facts.p_is_boy:
-            why += ": p was boy itself, so the routine wrote into boy"
-    asked = [Question("Will %s change?" % own, not facts.boy_kept, why)]
-    if layout.pointers:
-        what = reached(layout).replace("its ", "boy's ", 1)
-        notes = pointer_notes(run)
-        if notes:
-            why = "; ".join(notes)
-        else:
-            why = "%s is %s after the call" % (
-                what, "the same" if facts.reach_kept else "not the same")
-        asked.append(Question("Will %s change?" % what, not facts.reach_kept, why))
-    return asked
-
-
-def what_boy2_gets(run, facts):
-    layout = run.layout
-    fields = field_words(layout)
-    if facts.boy2_is_copy:
-        why = "boy2 holds p's %s: main stored the record that the routine returned in boy2" \
-            % fields
-    else:
-        why = "boy2's %s differ from p's" % join(
-            differing(run, run.boy2, run.copy, through_pointers=True))
-    return Question("Will boy2's %s be p's?" % fields, facts.boy2_is_copy, why)
-
-
-def questions(run, facts):
-    """The questions to answer before each moment is shown, by moment."""
-    return [("returning", [where_p_lives(run, facts)]),
-            ("after", what_boy_keeps(run, facts) + [what_boy2_gets(run, facts)])]
-
-
 class Session:
     def __init__(self, seen, width, colour, stdin, stdout):
         self.seen, self.width, self.colour = seen, width, colour
         self.stdin, self.stdout = stdin, stdout
+        self.text = Text(seen.run, width, colour)
 
     def say(self, text):
-        self.stdout.write(text)
-        self.stdout.flush()
+        try:
+            self.stdout.write(text)
+            self.stdout.flush()
+        except OSError as error:
+            let_go(self.stdout)
+            raise Cannot("the terminal went away (%s)" % error.strerror)
 
-    def wrap(self, text, indent=""):
-        self.say("\n".join(textwrap.wrap(text, self.width, initial_indent=indent,
-                                         subsequent_indent=indent or "  ",
-                                         break_on_hyphens=False)) + "\n")
+    def flush(self):
+        self.say(self.text.take())
 
-    def answer(self, question):
+    def answer(self, fact):
         """True for yes, False for no; asks again until it is one of them."""
         while True:
-            self.say("%s [y/n] " % question.ask)
-            line = self.stdin.readline()
+            self.text.wrap(visible(fact.ask) + " [y/n]", width=self.width - ANSWER_ROOM)
+            asked = self.text.take()
+            # The answer goes on the question's last line.
+            self.say(asked[:-1] + " ")
+            try:
+                line = self.stdin.readline()
+            except OSError as error:
+                raise Cannot("the terminal went away (%s)" % error.strerror)
             if not line:
                 self.say("\n")
                 raise Cannot("end of input (Ctrl-D): stopped before every question was "
@@ -105,52 +78,90 @@ class Session:
                 return True
             if said in ("n", "no"):
                 return False
-            self.say("Answer y for yes or n for no.\n")
+            self.text.wrap("Answer y for yes or n for no.")
+            self.flush()
 
     def mark(self, right):
         said = "right" if right else "wrong"
         return (RIGHT if right else WRONG) + said + PLAIN if self.colour else said
 
+    def judged(self, facts, answers):
+        """The lines that say which answers were right, and why; the score's share."""
+        score = 0
+        for fact, said in zip(facts, answers):
+            right = said == fact.answer
+            score += right
+            rest = "" if right else ", the answer is " + words(fact.answer)
+            told = "%s You said %s: %s%s." % (visible(fact.ask), words(said),
+                                              "right" if right else "wrong", rest)
+            first = len(self.text.lines)
+            self.text.wrap(told)
+            if self.colour:
+                # Colour takes no room: the word is marked once the line is cut.
+                for at in range(first, len(self.text.lines)):
+                    word = "right" if right else "wrong"
+                    line = self.text.lines[at]
+                    if (": %s" % word) in line:
+                        self.text.lines[at] = line.replace(": %s" % word,
+                                                           ": " + self.mark(right), 1)
+                        break
+            self.text.wrap(visible(fact.why) + ".", "  ")
+        return score
+
     def run(self):
-        seen = self.seen
-        text = Text(seen.run, self.width, self.colour)
+        seen, text = self.seen, self.text
         text.heading(seen.what)
-        self.say(text.take())
-        self.say("\n")
-        self.wrap("Before each moment is shown, say what it will show: answer y or n.")
+        text.say()
+        text.wrap("Before each moment is shown, say what it will show: answer y or n.")
         text.moment("before")
-        self.say(text.take())
+        self.flush()
+        facts = seen.judgement.facts
         score = asked = 0
-        for moment, group in questions(seen.run, seen.judgement.facts):
+        moments = [name for name in ("returning", "after")
+                   if any(fact.moment == name for fact in facts)]
+        for name in moments:
+            group = [fact for fact in facts if fact.moment == name]
             self.say("\n")
-            answers = [self.answer(question) for question in group]
-            text.moment(moment)
-            self.say(text.take())
-            self.say("\n")
-            for question, said in zip(group, answers):
-                right = said == question.answer
-                score, asked = score + right, asked + 1
-                rest = "" if right else ", the answer is " + words(question.answer)
-                told = "You said %s: %%s%s." % (words(said), rest)
-                if len(question.ask) + len(told % "right") < self.width:
-                    self.say("%s %s\n" % (question.ask, told % self.mark(right)))
-                else:
-                    self.wrap(question.ask)
-                    self.say(told % self.mark(right) + "\n")
-                self.wrap(question.why + ".", "  ")
-        text.travel(seen.story)
-        text.verdicts(seen.judgement)
-        self.say(text.take())
-        self.say("".join(line + "\n" for line in program_output(
-            seen.output, seen.errors, seen.run.ended, self.width)))
-        self.say("\nScore: %d of %d\n" % (score, asked))
+            answers = [self.answer(fact) for fact in group]
+            text.moment(name)
+            if name == moments[-1]:
+                # The last explanations and the score end the screen, where
+                # they cannot scroll away.
+                text.travel(seen.story)
+                text.verdicts(seen.judgement)
+                text.lines.extend(program_output(seen.output, seen.errors, seen.run.ended,
+                                                 self.width))
+            text.say()
+            score += self.judged(group, answers)
+            asked += len(group)
+            self.flush()
+        if not moments:
+            text.moment("returning")
+            text.moment("after")
+            text.travel(seen.story)
+            text.verdicts(seen.judgement)
+            self.flush()
+        text.say()
+        text.wrap("Score: %d of %d" % (score, asked))
+        self.flush()
         return seen.status
 
 
 def predict(seen, width, colour, stdin, stdout):
     """Asks, shows and scores on the terminal; returns the report's exit status."""
+    # A terminal that hangs up ends the questions as one that went away does:
+    # a refusal, not a kill.
+    previous = signal.signal(signal.SIGHUP, hung_up)
     try:
         return Session(seen, width, colour, stdin, stdout).run()
+    except HungUp:
+        let_go(stdout)
+        raise Cannot("the terminal hung up (SIGHUP)")
     except KeyboardInterrupt:
-        stdout.write("\n")      # the question's line is still open
+        try:
+            stdout.write("\n")      # the question's line is still open
+        except OSError:
+            pass
         raise
+    finally:
+        signal.signal(signal.SIGHUP, previous)

@@ -1,561 +1,1067 @@
-"""The part that runs inside gdb's Python: it reads one run and writes it as JSON.
+"""The part that runs inside gdb's Python: it runs the program to the places
+that plan.py finds, reads the records there, and writes them as JSON
+(model.py describes it). It judges nothing: what it cannot read truthfully,
+it says in "refusal", and stops.
 
-It stops the program at six places, all found from the program itself:
-  the call    main's instruction that calls modify_by_value      (moment "before")
-  entry       the routine's first instruction, before its prologue
-  arrived     the routine's first line, once the prologue has run  (moment "arrived")
-  leaving     the first instruction of its last statement's line  (moment "returning")
-  back        main's instruction right after the call
-  stored      the first instruction of main's next line          (moment "after")
-and writes what it read there to the result file that the configuration names.
-It judges nothing: what it cannot read, it says in "refusal" and stops.
-The JSON it writes is described in model.py.
+What only gdb can do is here: start the program, stop it, evaluate an
+expression in a frame, read registers and memory, disassemble, and turn the
+debug information's types into layouts (layouts.py). Where to stop, and what
+a statement's text says, is decided by the pure modules, tested without gdb.
 """
 
 import json
 import os
-import re
-import shlex
+import signal
+import struct
+import sys
+import traceback
 
 import gdb
 
-CHAR_NAMES = ("char", "signed char", "unsigned char", "char8_t")
-INT8_NAMES = ("int8_t", "uint8_t", "std::int8_t", "std::uint8_t")
-MAX_DEPTH = 4          # nested records deeper than this are shown as bytes
-MAX_ELEMENTS = 16      # array elements walked one by one; the rest as bytes
-TEXT_BOUND = 32        # bytes read through a pointer at the most
-INLINED = "main never calls modify_by_value: the optimiser inlined the routine into main, " \
-    "so there is no copy to see (build it with -O0 -g)"
+# Run by gdb -x, the package is found beside this file's own directory.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+from show_copies import dwarf, objfile, operands, plan, source  # noqa: E402
+from show_copies.errors import Cannot  # noqa: E402
+from show_copies.layouts import Refusal, Types  # noqa: E402
+from show_copies.start import CONFIG_VARIABLE  # noqa: E402
+from show_copies.values import Unread, walk  # noqa: E402
+from show_copies.words import visible  # noqa: E402
 
-class Refusal(Exception):
-    """Something that makes the run impossible to show truthfully."""
+PAGE = 4096
+STACK_BYTES = 512
+STACK_MOST = 1 << 16
+STEPS = 10000           # breakpoint stops before the call, at the most
 
 
 def execute(command):
-    return gdb.execute(command, to_string=True)
+    """gdb's words for command; none where they name a file in bytes that are
+    not UTF-8 (gdb's Python cannot give them), as the command has run."""
+    try:
+        return gdb.execute(command, to_string=True)
+    except UnicodeDecodeError:
+        return ""
 
 
 def unsigned(value):
     return int(value) & ((1 << (8 * value.type.sizeof)) - 1)
 
 
-# ---- the record's layout, from the debug information ----------------------
+class LiveMemory:
+    """The inferior's memory, read for values.walk; each read is kept as a
+    region, and each read that fails with why."""
 
-def is_char(type_):
-    type_ = type_.strip_typedefs()
-    return type_.code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR) and type_.sizeof == 1 \
-        and (type_.name or "") in CHAR_NAMES
+    def __init__(self):
+        self.regions = []
 
+    def raw(self, address, size):
+        try:
+            return bytes(gdb.selected_inferior().read_memory(address, size))
+        except (gdb.MemoryError, gdb.error, OverflowError, ValueError):
+            raise Unread("cannot read the %d bytes at 0x%x" % (size, address))
 
-def is_signed(type_):
-    try:
-        return bool(type_.is_signed)
-    except (AttributeError, ValueError):
-        return "unsigned" not in (type_.name or "")
+    def read(self, address, size):
+        try:
+            data = self.raw(address, size)
+        except Unread as why:
+            self.regions.append({"address": address, "bytes": None, "why": str(why)})
+            raise
+        self.regions.append({"address": address, "bytes": data.hex(), "why": None})
+        return data
 
-
-def pointer_target(type_):
-    target = type_.target().strip_typedefs()
-    if is_char(target):
-        return {"kind": "text", "size": 1, "type": str(type_.target())}
-    if target.code == gdb.TYPE_CODE_VOID or target.sizeof == 0:
-        return {"kind": "unknown", "size": 0, "type": str(type_.target())}
-    return {"kind": "object", "size": target.sizeof, "type": str(type_.target())}
-
-
-def is_empty(type_):
-    """A record with no data in it or in its bases, such as an allocator (one
-    that is only declared has size 0: that says nothing of its data)."""
-    type_ = type_.strip_typedefs()
-    return type_.code == gdb.TYPE_CODE_STRUCT and type_.sizeof > 0 and \
-        all(is_empty(field.type) for field in type_.fields() if hasattr(field, "bitpos"))
-
-
-def leaves(declared, path, offset, depth):
-    """The record's leaves in declaration order: each a part with a path,
-    an offset and a size, and a kind saying how to read its bytes."""
-    type_ = declared.strip_typedefs()
-    code = type_.code
-    leaf = {"path": path, "offset": offset, "size": type_.sizeof, "type": str(type_)}
-    if is_empty(type_):
-        # An empty base shares its address with the next part, and holds
-        # nothing: it takes no bytes of the record.
-        return [dict(leaf, size=0, kind="bytes")]
-    if code == gdb.TYPE_CODE_STRUCT and type_.sizeof == 0:
-        raise Refusal("the debug information declares the type of %s, %s, but does not lay "
-                      "it out (Clang leaves out the standard library's types: build with "
-                      "-fstandalone-debug)" % (path or "person", type_))
-    if code == gdb.TYPE_CODE_STRUCT and depth < MAX_DEPTH:
-        parts = []
-        for field in type_.fields():
-            if not hasattr(field, "bitpos"):
-                continue        # a static member lives elsewhere
-            name = field.name or "<anonymous>"
-            if field.is_base_class:
-                name = "<%s>" % name
-            elif field.artificial:
-                name = "<%s>" % name
-            sub = "%s.%s" % (path, name) if path else name
-            start = offset + field.bitpos // 8
-            if field.bitsize:
-                end = offset + (field.bitpos + field.bitsize + 7) // 8
-                parts.append({"path": sub, "offset": start, "size": end - start,
-                              "type": str(field.type), "kind": "bits"})
+    def text(self, address, bound):
+        data = b""
+        at = address
+        try:
+            while len(data) < bound:
+                chunk = self.raw(at, min(PAGE - at % PAGE, bound - len(data)))
+                end = chunk.find(b"\0")
+                if end >= 0:
+                    data += chunk[:end + 1]
+                    self.regions.append({"address": address, "bytes": data.hex(), "why": None})
+                    return data
+                data += chunk
+                at += len(chunk)
+        except Unread:
+            if not data:
+                why = "cannot read the text at 0x%x" % address
             else:
-                parts.extend(leaves(field.type, sub, start, depth + 1))
-        return parts
-    if code == gdb.TYPE_CODE_ARRAY:
-        element = type_.target().strip_typedefs()
-        low, high = type_.range()
-        count = high - low + 1
-        if is_char(element):
-            return [dict(leaf, kind="chars")]
-        if element.sizeof == 0 or count <= 0:
-            return [dict(leaf, kind="bytes")]
-        parts = []
-        for i in range(min(count, MAX_ELEMENTS)):
-            parts.extend(leaves(element, "%s[%d]" % (path, i), offset + i * element.sizeof,
-                                depth + 1))
-        if count > MAX_ELEMENTS:
-            rest = offset + MAX_ELEMENTS * element.sizeof
-            parts.append({"path": "%s[%d..%d]" % (path, MAX_ELEMENTS, count - 1),
-                          "offset": rest, "size": offset + type_.sizeof - rest,
-                          "type": str(element), "kind": "bytes"})
-        return parts
-    if code == gdb.TYPE_CODE_PTR or code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
-        if type_.target().strip_typedefs().code == gdb.TYPE_CODE_FUNC:
-            return [dict(leaf, kind="function-pointer")]
-        return [dict(leaf, kind="pointer", target=pointer_target(type_))]
-    if code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR, gdb.TYPE_CODE_ENUM):
-        if is_char(type_) and (declared.unqualified().name or "") not in INT8_NAMES \
-                and type_.name == "char":
-            return [dict(leaf, kind="char")]
-        return [dict(leaf, kind="int", signed=is_signed(type_))]
-    if code == gdb.TYPE_CODE_BOOL:
-        return [dict(leaf, kind="bool")]
-    if code == gdb.TYPE_CODE_FLT:
-        return [dict(leaf, kind="float")]
-    if code == gdb.TYPE_CODE_UNION:
-        return [dict(leaf, kind="union")]
-    return [dict(leaf, kind="bytes")]
+                why = "the text at 0x%x runs into memory that cannot be read before its end" \
+                    % address
+            self.regions.append({"address": address, "bytes": None, "why": why})
+            raise Unread(why)
+        why = "the text at 0x%x has no end in its first %d KiB" % (address, bound >> 10)
+        self.regions.append({"address": address, "bytes": None, "why": why})
+        raise Unread(why)
 
 
-# ---- memory ----------------------------------------------------------------
+class Program:
+    """The program file, its debug information and its sources."""
 
-def read_memory(address, size):
-    return bytes(gdb.selected_inferior().read_memory(address, size))
-
-
-def try_read(address, size):
-    """The bytes at address, as many as can be read up to size, or None."""
-    if address == 0 or size <= 0:
-        return None
-    try:
-        return read_memory(address, size)
-    except (gdb.MemoryError, gdb.error, OverflowError):
-        pass
-    data = b""
-    for at in range(address, address + size):
+    def __init__(self, path):
+        self.path = path
         try:
-            data += read_memory(at, 1)
-        except (gdb.MemoryError, gdb.error, OverflowError):
-            break
-    return data or None
+            self.obj = objfile.load(path)
+            self.dwarf = dwarf.read(self.obj)
+        except (ValueError, OSError) as error:
+            raise Cannot("cannot read the debug information of %s: %s" % (path, error))
+        self.sources = {}
+        self.lines = {}
+        self.built = os.stat(path).st_mtime
+
+    def source(self, path):
+        """The parsed source file at path, or None when it cannot be read."""
+        if path not in self.sources:
+            self.sources[path] = None
+            try:
+                with open(path, "rb") as file:
+                    text = file.read().decode("latin-1")
+                changed = os.stat(path).st_mtime
+            except OSError:
+                return None
+            if changed > self.built + 1:
+                raise Cannot("%s changed after %s was built: build it again" % (path, self.path))
+            self.lines[path] = text.split("\n")
+            self.sources[path] = source.parse(text)
+        return self.sources[path]
+
+    def unit(self, path, line, column):
+        found = self.source(path)
+        return found.unit_at(line, column) if found is not None else None
+
+    def rows(self, function):
+        """The function's rows, each with the source unit it lies in."""
+        return plan.rows_of(function, function.unit.rows, self.unit)
 
 
-def read_pointee(address, target):
-    if target["kind"] == "unknown":
-        return {"address": address, "bytes": None, "error": "it points at %s" % target["type"]}
-    if address == 0:
-        return {"address": 0, "bytes": None, "error": "a null pointer"}
-    size = TEXT_BOUND if target["kind"] == "text" else min(target["size"], TEXT_BOUND)
-    data = try_read(address, size)
-    if data is None:
-        return {"address": address, "bytes": None, "error": "cannot read memory there"}
-    if target["kind"] == "text" and b"\0" in data:
-        data = data[:data.index(b"\0") + 1]
-    return {"address": address, "bytes": data.hex(), "error": None}
+class Reading:
+    """One run under gdb, read at the moments the plan places."""
 
-
-# ---- the program's places ---------------------------------------------------
-
-def function_symbol(name):
-    symbol = gdb.lookup_global_symbol(name)
-    if symbol is None:
-        try:
-            symbol = gdb.lookup_static_symbol(name)
-        except AttributeError:
-            symbol = None
-    if symbol is None or symbol.type is None or \
-            symbol.type.strip_typedefs().code != gdb.TYPE_CODE_FUNC:
-        raise Refusal("the program has no function %s in its debug information" % name)
-    return symbol
-
-
-def function_range(symbol):
-    """The addresses of the function's whole code: the block just inside its
-    file's, for the innermost block at its start can be a function inlined
-    into it (printf's fortified wrapper, say) or a lexical block."""
-    block = gdb.block_for_pc(int(symbol.value().address))
-    while block is not None and block.superblock is not None and \
-            not (block.superblock.is_static or block.superblock.is_global):
-        block = block.superblock
-    if block is None or block.function is None:
-        raise Refusal("gdb finds no code for %s" % symbol.name)
-    return block.start, block.end
-
-
-def line_starts(symbol, start, end):
-    """(address, line) of each statement start in [start, end), by address."""
-    table = symbol.symtab.linetable()
-    found = sorted((entry.pc, entry.line) for entry in table
-                   if start <= entry.pc < end and entry.line > 0)
-    return found
-
-
-def is_closing_brace(symbol, line):
-    """Whether the routine's line holds its closing brace, by the source where
-    gdb finds it, or else by the compiler: GCC gives the epilogue the brace's
-    line always, Clang only where the routine has cleanups or several returns
-    (else the return statement's)."""
-    try:
-        with open(symbol.symtab.fullname(), encoding="latin-1") as file:
-            return file.read().splitlines()[line - 1].strip().startswith("}")
-    except (OSError, IndexError):
-        producer = getattr(symbol.symtab, "producer", None) or ""
-        return producer.startswith("GNU ")
-
-
-def refuse_optimised(symbol):
-    """GCC writes its options into the debug information: an -O other than -O0
-    means the records need not be where the source says, when it says. The
-    last -O given is the one that counts, as for GCC itself."""
-    producer = getattr(symbol.symtab, "producer", None) or ""
-    levels = re.findall(r"(?:^|\s)(-O\S*)", producer)
-    if levels and levels[-1] != "-O0":
-        raise Refusal("the program was compiled with %s: the optimiser moves records and code, so "
-                      "show-copies reads unoptimised builds only (-O0 -g)"
-                      % levels[-1])
-
-
-def inlined_into(arch, main):
-    """Whether the optimiser put a copy of modify_by_value's code into main."""
-    start, end = function_range(main)
-    for instruction in arch.disassemble(start, end - 1):
-        # Out through every enclosing block: lexical blocks, and functions
-        # inlined into the routine's own inlined code (printf's fortified
-        # wrapper), lie between an instruction and the routine.
-        block = gdb.block_for_pc(instruction["addr"])
-        while block is not None and not (block.is_global or block.is_static):
-            if block.function is not None and block.function.name.startswith("modify_by_value"):
-                return True
-            block = block.superblock
-    return False
-
-
-def find_routine(arch, main):
-    """modify_by_value's symbol; a routine the optimiser put into main has none."""
-    try:
-        return function_symbol("modify_by_value")
-    except Refusal:
-        if inlined_into(arch, main):
-            raise Refusal(INLINED)
-        raise
-
-
-def find_places(arch, main, routine):
-    main_start, main_end = function_range(main)
-    routine_start, routine_end = function_range(routine)
-    target = re.compile(r"\b0x0*%x\b" % routine_start)
-    calls = [i for i in arch.disassemble(main_start, main_end - 1)
-             if target.search(i["asm"])]
-    if not calls:
-        if inlined_into(arch, main):
-            raise Refusal(INLINED)
-        raise Refusal("main's code has no call to modify_by_value: the compiler left it out, "
-                      "or main calls it through a pointer")
-    if len(calls) > 1:
-        raise Refusal("main calls modify_by_value %d times; show-copies follows one call"
-                      % len(calls))
-    call = calls[0]["addr"]
-    back = call + calls[0]["length"]
-    # boy2 is stored once the call's line is done: where the next line of the
-    # source begins. Optimised code mixes lines, and exception paths come
-    # last, so neither the next address nor the call line's last one tells.
-    call_line = gdb.find_pc_line(call).line
-    after = [(pc, line) for pc, line in line_starts(main, back, main_end) if line > call_line]
-    if not after:
-        raise Refusal("gdb finds no line of main after the call")
-    next_line = min(line for pc, line in after)
-    stored = min(pc for pc, line in after if line == next_line)
-    routine_lines = line_starts(routine, routine_start, routine_end)
-    if not routine_lines:
-        raise Refusal("gdb finds no lines of modify_by_value")
-    # p is read as the last statement starts, for "return p;" may move from
-    # p (a parameter may be moved from), and a move constructor empties it.
-    lines = sorted(set(line for pc, line in routine_lines))
-    last_line = lines[-1]
-    if len(lines) > 1 and is_closing_brace(routine, last_line):
-        last_line = lines[-2]
-    leaving = [pc for pc, line in routine_lines if line == last_line and pc > routine_start]
-    if not leaving:
-        raise Refusal("gdb finds no last line in modify_by_value to stop at")
-    # gdb's own breakpoint on a function goes here too: past the prologue,
-    # which has stored the arguments it got in registers.
-    arrived = [pc for pc, line in routine_lines if pc > routine_start]
-    if not arrived:
-        raise Refusal("gdb finds no first line in modify_by_value to stop at")
-    return {"call": call, "entry": routine_start, "arrived": arrived[0],
-            "leaving": leaving[0], "back": back,
-            "stored": stored}
-
-
-# ---- one stop ----------------------------------------------------------------
-
-class Run:
-    def __init__(self, config):
-        self.config = config
+    def __init__(self, settings):
+        self.settings = settings
+        self.arch_key = settings["arch"]
+        self.endian = settings["endian"]
+        self.registers = settings["registers"]
         self.ended = None
-        self.person = None
-        self.layout = None
+        self.stop = None
+        self.returned = None
+        self.lines = {}         # the source line each moment stopped at
+        self.trace = None       # a test's hook: called with each moment's name
+        self.types = Types(x87=self.arch_key in ("x86-64", "i386", "windows-x86"))
         gdb.events.exited.connect(self.on_exit)
+        gdb.events.stop.connect(self.on_stop)
+
+    # ---- running the program --------------------------------------------
 
     def on_exit(self, event):
-        if hasattr(event, "exit_code"):
-            self.ended = {"how": "exited", "status": int(event.exit_code)}
-        else:
-            self.ended = {"how": "exited", "status": None}
+        status = getattr(event, "exit_code", None)
+        self.ended = {"how": "exited", "status": int(status) if status is not None else None}
+        if status is None:
+            try:
+                number = int(gdb.parse_and_eval("$_exitsignal"))
+            except (gdb.error, TypeError, ValueError):
+                return      # void: it did not die of a signal, or gdb does not say
+            try:
+                name = signal.Signals(number).name
+            except ValueError:
+                name = "signal %d" % number
+            self.ended = {"how": "signal", "signal": name}
 
-    def go(self, command):
-        """Runs the program on to its next stop; returns the pc, or None once it has ended."""
-        self.ended = None
-        execute(command)
-        if self.ended is not None or not gdb.selected_inferior().threads():
+    def on_stop(self, event):
+        self.stop = event
+
+    def alive(self):
+        return self.ended is None and bool(gdb.selected_inferior().threads())
+
+    def go(self):
+        """Runs on to the next stop; the pc there, or None once the program ended."""
+        self.stop = None
+        try:
+            execute("continue")
+        except gdb.error as error:
+            if self.alive():
+                raise Cannot("gdb could not run the program on: %s" % str(error).strip())
+        if not self.alive():
             if self.ended is None:
                 self.ended = {"how": "exited", "status": None}
             return None
-        pc = int(gdb.selected_frame().pc())
-        if pc not in self.stops.values():
-            signal = self.signal_name()
-            if signal:
-                self.ended = {"how": "signal", "signal": signal, "pc": pc}
-        return pc
-
-    def signal_name(self):
-        try:
-            text = execute("info program")
-        except gdb.error:
+        stop = self.stop
+        if isinstance(stop, gdb.SignalEvent) and not isinstance(stop, gdb.BreakpointEvent):
+            self.ended = {"how": "signal", "signal": self.stop.stop_signal}
             return None
-        match = re.search(r"signal (SIG\w+)", text)
-        return match.group(1) if match else None
+        return int(gdb.selected_frame().pc())
 
-    def reach(self, place, what):
-        if self.at == self.stops[place]:
-            return      # two places at one address, as when the call ends main's line
-        pc = self.at = self.go("continue")
-        if pc == self.stops[place]:
-            return
-        if pc is None:
-            raise Refusal("the program %s %s" % (self.how_it_ended(), what))
-        function = gdb.selected_frame().function()
-        where = function.print_name if function else "0x%x" % pc
+    def ended_words(self):
         if self.ended and self.ended["how"] == "signal":
-            raise Refusal("the program was stopped by %s in %s %s"
-                          % (self.ended["signal"], where, what))
-        raise Refusal("the program stopped in %s %s" % (where, what))
-
-    def how_it_ended(self):
+            return "was killed by %s" % self.ended["signal"]
         if self.ended and self.ended.get("status") is not None:
             return "exited with status %d" % self.ended["status"]
         return "ended"
 
-    def record(self, name, where):
-        frame = gdb.selected_frame()
+    def start(self):
         try:
-            value = frame.read_var(name)
-        except ValueError:
-            raise Refusal("there is no variable %s %s" % (name, where))
-        if value.type.strip_typedefs().code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
-            value = value.referenced_value()
-        if value.type.strip_typedefs().tag != self.person.tag:
-            raise Refusal("%s %s is a %s, not a %s" % (name, where, value.type, self.person))
-        if value.is_optimized_out or value.address is None:
-            raise Refusal("the optimiser keeps %s out of memory %s (gdb reads it as "
-                          "<optimized out>): build the program with -O0 -g" % (name, where))
-        address = int(value.address)
-        data = read_memory(address, self.person.sizeof)
-        pointees = {}
-        for leaf in self.layout:
-            if leaf["kind"] == "pointer":
-                raw = data[leaf["offset"]:leaf["offset"] + leaf["size"]]
-                pointer = int.from_bytes(raw, self.config["endian"])
-                pointees[leaf["path"]] = read_pointee(pointer, leaf["target"])
-        return {"variable": name, "address": address, "bytes": data.hex(),
-                "pointees": pointees}
+            if self.settings["start"] == "run":
+                execute("starti")
+            else:
+                execute(self.settings["start"])
+        except gdb.error as error:
+            raise Cannot("gdb could not start the program: %s" % str(error).strip())
+        if not self.alive():
+            raise Cannot("the program %s before it started" % self.ended_words())
 
-    def registers(self, names):
+    def moment(self, name, rows, pc):
+        """Notes that the run is at a moment, at pc among rows: the line of the
+        statement there."""
+        row = plan.row_at(rows, pc)
+        if row is not None:
+            self.lines[name] = row.unit.start[0] if row.unit is not None else row.line
+        if self.trace is not None:
+            self.trace(name)
+
+    def breakpoint(self, address):
+        point = gdb.Breakpoint("*0x%x" % (address + self.bias), internal=True)
+        point.silent = True
+        return point
+
+    def frame_key(self, frame):
+        """What tells one frame from another of the same function: the stack
+        pointer of its caller, which does not change while it runs."""
+        older = older_of(frame)
+        try:
+            sp = unsigned(older.read_register(self.registers["sp"])) if older else None
+        except gdb.error:
+            sp = None
+        return (frame.function().name if frame.function() else None, sp)
+
+    # ---- reading ----------------------------------------------------------
+
+    def record(self, value, role, index, variable):
+        """A RECORD of model.py: the object value designates, walked."""
+        type_ = value.type.strip_typedefs()
+        if value.address is None or value.is_optimized_out:
+            raise Cannot("%s is not in memory (gdb reads it as <optimized out>): build the "
+                         "program with -O0 -g" % variable)
+        address = int(value.address)
+        key = self.types.key(type_)
+        memory = LiveMemory()
+        try:
+            data = memory.raw(address, type_.sizeof)
+        except Unread as why:
+            raise Cannot("cannot read %s: %s" % (variable, why))
+        walk(self.types, key, address, data, memory, self.endian)
+        return {"role": role, "index": index, "variable": variable, "type": key,
+                "address": address, "bytes": data.hex(), "regions": memory.regions}
+
+    def facts(self, names, floats, stack_bytes, top):
+        """The registers, the stack (stack_bytes of it, at least 512, and never
+        above top, the caller's caller's stack pointer: what lies above, the
+        environment and arguments among it, is the program's business), and
+        later the memory at each value that may be an address: what travel.py
+        looks for the copy's bytes in."""
         frame = gdb.newest_frame()
-        values = {}
-        for name in names:
+        registers = {}
+        for name in names + [self.registers["sp"]]:
             try:
-                values[name] = unsigned(frame.read_register(name))
+                registers[name] = unsigned(frame.read_register(name))
             except (gdb.error, ValueError):
                 pass
-        return values
-
-    def registers_and_memory(self, names, stack_bytes):
-        sp_name = self.config["registers"]["sp"]
-        registers = self.registers(names + [sp_name])
-        sp = registers.get(sp_name)
+        carried = {}
+        for name, size in floats:
+            try:
+                carried[name] = register_bits(frame.read_register(name)) & \
+                    ((1 << (8 * size)) - 1)
+            except (gdb.error, ValueError, OverflowError):
+                pass
+        sp = registers.get(self.registers["sp"])
         if sp is None:
-            raise Refusal("gdb cannot read the stack pointer %s" % sp_name)
-        stack = try_read(sp, stack_bytes) or b""
-        return {"pc": int(gdb.newest_frame().pc()), "sp": sp, "registers": registers,
-                "stack": stack.hex()}
+            raise Cannot("gdb cannot read the stack pointer %s" % self.registers["sp"])
+        memory = LiveMemory()
+        size = min(max(STACK_BYTES, stack_bytes), STACK_MOST)
+        if top is not None and sp < top:
+            size = min(size, top - sp)
+        try:
+            stack = memory.raw(sp, size)
+        except Unread:
+            stack = b""
+        return {"sp": sp, "registers": registers, "floats": carried, "stack": stack.hex(),
+                "memory": {}}
 
-    def memory_at(self, addresses):
-        found = {}
-        for address in sorted(addresses):
-            data = try_read(address, self.person.sizeof)
-            if data is not None and len(data) == self.person.sizeof:
-                found["0x%x" % address] = data.hex()
+    def caller_frame(self):
+        """The bounds of the caller's frame, seen from the routine's entry: its
+        stack pointer at the call, and its own caller's."""
+        found = {"caller_sp": None, "caller_top": None}
+        caller = older_of(gdb.selected_frame())
+        top = older_of(caller) if caller is not None else None
+        for name, frame in (("caller_sp", caller), ("caller_top", top)):
+            try:
+                if frame is not None:
+                    found[name] = unsigned(frame.read_register(self.registers["sp"]))
+            except gdb.error:
+                pass
         return found
 
-    def candidates(self, facts):
-        """Every value at the routine's entry that may be an address: the argument
-        registers and the words on the stack."""
-        word = self.config["word"]
+    def add_memory(self, facts, addresses, size):
+        memory = LiveMemory()
+        for address in sorted(addresses):
+            try:
+                facts["memory"]["0x%x" % address] = memory.raw(address, size).hex()
+            except Unread:
+                pass
+
+    def candidates(self, facts, top):
+        """The values of the registers and stack words that may be the address
+        of a copy or a result: in the routine's frame or its caller's, and no
+        higher (what lies above is the program's, not the call's)."""
+        word = self.settings["word"]
         stack = bytes.fromhex(facts["stack"])
-        values = set(v for k, v in facts["registers"].items())
+        values = set(facts["registers"].values())
         for at in range(0, len(stack) - word + 1, word):
-            values.add(int.from_bytes(stack[at:at + word], self.config["endian"]))
-        return set(v for v in values if v >= 4096)
+            values.add(int.from_bytes(stack[at:at + word], self.endian))
+        low = facts["sp"] - STACK_MOST
+        high = top if top is not None else facts["sp"] + STACK_MOST
+        return set(value for value in values if value >= PAGE and low <= value < high)
+
+    def at(self, address, type_):
+        """The object of type_ at address, as gdb reads it now."""
+        return gdb.Value(address).cast(type_.pointer()).dereference()
+
+    def evaluate(self, expression, what):
+        """The object an expression of the program's source names, in the
+        selected frame; the plan lets through only expressions that change
+        nothing (names, members, elements, dereferences)."""
+        try:
+            value = gdb.parse_and_eval(expression)
+        except gdb.error as error:
+            raise Cannot("gdb cannot find %s, %s, in %s: %s" % (
+                what, expression, self.function_name(gdb.selected_frame()),
+                str(error).strip()))
+        if value.type.strip_typedefs().code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
+            value = value.referenced_value()
+        if value.address is None:
+            raise Cannot("%s, %s, is not in memory" % (what, expression))
+        return value
+
+    def function_name(self, frame):
+        function = frame.function()
+        return function.name if function else "0x%x" % int(frame.pc())
+
+    # ---- before the run: the routine, its parameters, and its calls --------
+
+    def find_bias(self):
+        """How far the program was moved when it was loaded (a position
+        independent program), from main's address or the routine's."""
+        for function in self.program.dwarf.functions:
+            if function.name == "main" and function.ranges:
+                try:
+                    found = int(gdb.parse_and_eval("(long long)&main"))
+                except gdb.error:
+                    break
+                return found - function.ranges[0][0]
+        try:
+            symbol = gdb.lookup_global_symbol(self.settings["function"])
+            for function in self.program.dwarf.functions_named(self.settings["function"]):
+                if symbol is not None and function.ranges:
+                    return int(symbol.value().address) - function.ranges[0][0]
+        except gdb.error:
+            pass
+        if not self.program.dwarf.functions_named(self.settings["function"]):
+            raise Cannot("%s has no debug information of its own code (only, if any, of its "
+                         "C runtime's): build it with -g" % visible(self.settings["program"]))
+        raise Cannot("gdb cannot find where the program was loaded")
+
+    def gdb_function(self, function):
+        block = gdb.block_for_pc(function.ranges[0][0] + self.bias)
+        while block is not None and block.function is None:
+            block = block.superblock
+        if block is None:
+            raise Cannot("gdb finds no function at the start of %s" % function.name)
+        return block.function, block
+
+    def signature(self, function):
+        return self.gdb_function(function)[0].print_name
+
+    def parameters(self, routine):
+        """The routine's parameters that are records, or that refer to or point
+        at one: [{name, type, passed, index, symbol}]."""
+        symbol, block = self.gdb_function(routine)
+        found = []
+        position = 0
+        for item in block:
+            if not item.is_argument:
+                continue
+            if item.name == "this":
+                continue
+            type_ = item.type.strip_typedefs()
+            passed, record = "value", type_
+            if type_.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
+                passed, record = "reference", type_.target().strip_typedefs()
+            elif type_.code == gdb.TYPE_CODE_PTR:
+                passed, record = "pointer", type_.target().strip_typedefs()
+            if is_record(record):
+                found.append({"name": item.name, "symbol": item, "passed": passed,
+                              "record": record.unqualified(), "position": position,
+                              "index": len(found), "type": None, "argument": None})
+            position += 1
+        if not found:
+            said = "" if routine.places else " (its debug information names no parameter of " \
+                "it at all, as a build with -g1 does: build it with -g)"
+            raise Cannot("%s takes no record%s: show-copies shows records (struct, class or "
+                         "union) that a function takes by value, by reference or by pointer"
+                         % (symbol.print_name, said))
+        for parameter in found:
+            parameter["type"] = self.types.key(parameter["record"])
+        return found
+
+    def formals(self, routine):
+        """Every parameter of the routine, in order, as the calling convention
+        sees it (convention.py's FORMAL): where it is passed follows from all
+        of them, not only from the records."""
+        _, block = self.gdb_function(routine)
+        places = dict(routine.places)
+        found = []
+        for item in block:
+            if item.is_argument:
+                found.append(formal(item.name, item.type.strip_typedefs(),
+                                    places.get(item.name)))
+        return found
+
+    def function_type(self, routine):
+        return self.gdb_function(routine)[0].type.strip_typedefs()
+
+    def find_sites(self, routine, arch):
+        """Every direct call of the routine in the program's own code, as a plan.Site."""
+        entry = min(low for low, _ in routine.ranges)
+        sites = []
+        for function in self.program.dwarf.functions:
+            if not function.ranges or is_library(function):
+                continue
+            calls, makes_calls = [], False
+            for low, high in function.ranges:
+                if high <= low:
+                    continue
+                for instruction in arch.disassemble(low + self.bias, high + self.bias - 1):
+                    try:
+                        if not operands.is_call(self.arch_key, instruction["asm"]):
+                            continue
+                        target = operands.call_target(self.arch_key, instruction["asm"])
+                    except ValueError:
+                        continue        # data among the code, as Arm's literal pools
+                    if target is not None and target - self.bias == entry:
+                        calls.append((instruction["addr"] - self.bias, instruction["length"]))
+                    if function.marks and not makes_calls:
+                        # i386's position-independent code calls a thunk for
+                        # its own address: no call of the program's.
+                        name = self.name_at(target) if target is not None else None
+                        makes_calls = not (name or "").startswith(("__x86.get_pc_thunk",
+                                                                   "__i686.get_pc_thunk"))
+            if function is routine:
+                refuse_optimised(function, makes_calls)
+            if not calls:
+                continue
+            refuse_optimised(function, makes_calls)
+            rows = self.program.rows(function)
+            for call, length in calls:
+                row = plan.row_at(rows, call)
+                if row is not None and sum(row.address <= other < row.end
+                                           for other, _ in calls) > 1:
+                    raise Cannot("%s calls %s twice in the code of one place of its source "
+                                 "(line %d): show-copies cannot tell the calls apart there, "
+                                 "so it shows a call in a statement of its own"
+                                 % (function.name, routine.name, row.line))
+                if row is not None and self.program.source(row.file) is None:
+                    raise Cannot("cannot read %s, the source of %s: show-copies needs it to "
+                                 "tell where the call's statement begins and ends"
+                                 % (visible(row.file), function.name))
+                site = plan.site(function, rows, call, length)
+                lines = self.program.lines[site.row.file]
+                site.call_text = plan.call_text(lines, site.unit, routine.name,
+                                                (site.row.line, site.row.column))
+                site.rows = rows
+                sites.append(site)
+        if not sites:
+            raise Cannot("no code of the program that has debug information calls %s "
+                         "directly: show-copies follows direct calls made by functions built "
+                         "with -g" % self.signature(routine))
+        return sites
+
+    # ---- at the moments -------------------------------------------------------
+
+    def before(self, site, parameters):
+        """The arguments, as the call's statement begins: [(address, type, record)]."""
+        texts = site.call_text.arguments
+        seen = []
+        for parameter in parameters:
+            parameter["argument"] = None
+            i = parameter["position"]
+            if i >= len(texts):
+                continue        # a default argument: a temporary
+            found = plan.argument(texts[i], parameter["passed"])
+            if found is None:
+                continue
+            expression, label = (plan.as_written(text) for text in found)
+            value = self.evaluate(expression, "the argument")
+            part = self.as_record(value, parameter["record"], label)
+            parameter["argument"] = label
+            # The whole object, of a derived class too: the routine gets a copy
+            # of its base only, and may change the rest behind its back.
+            whole = value if is_record(value.type.strip_typedefs()) else part
+            record = self.record(whole, "argument", parameter["index"], label)
+            if int(part.address) != int(whole.address) or \
+                    whole.type.strip_typedefs().unqualified() != parameter["record"]:
+                record["base"] = int(part.address) - int(whole.address)
+            seen.append((int(whole.address), whole.type.strip_typedefs(), record))
+        return seen
+
+    def as_record(self, value, record, label):
+        """The part of value that is a record of the given type: itself, or its base."""
+        type_ = value.type.strip_typedefs().unqualified()
+        if type_ == record:
+            return value
+        try:
+            part = value.cast(record)
+        except gdb.error:
+            part = None
+        if part is None or part.address is None:
+            raise Cannot("%s is a %s, not the %s the routine takes" % (label, type_, record))
+        return part
+
+    def parameters_now(self, parameters):
+        """Each parameter, as the routine's frame holds it now."""
+        frame = gdb.selected_frame()
+        seen = []
+        for parameter in parameters:
+            try:
+                value = frame.read_var(parameter["symbol"])
+            except (gdb.error, ValueError) as error:
+                raise Cannot("gdb cannot read %s in %s: %s" % (
+                    parameter["name"], self.function_name(frame), str(error).strip()))
+            label = parameter["name"]
+            if parameter["passed"] == "reference":
+                value = value.referenced_value()
+            elif parameter["passed"] == "pointer":
+                if int(value) == 0:
+                    raise Cannot("%s is a null pointer" % label)
+                value, label = value.dereference(), "*" + label
+            seen.append((value, self.record(value, "parameter", parameter["index"], label)))
+        return seen
+
+    def now(self, before):
+        """The arguments again, read where they were."""
+        return [(self.at(address, type_), record) for address, type_, record in before]
+
+    # ---- the run ----------------------------------------------------------------
 
     def read(self):
-        config = self.config
-        try:
-            main = function_symbol("main")
-        except Refusal:
-            raise Refusal("the program has no debug information for main: build it with -g "
-                          "(the dev preset does)")
-        refuse_optimised(main)
-        try:
-            self.person = gdb.lookup_type("person").strip_typedefs()
-        except gdb.error:
-            raise Refusal("the program's debug information has no type named person")
-        if self.person.code != gdb.TYPE_CODE_STRUCT:
-            raise Refusal("person in this program is not a record (struct or class)")
-        self.layout = leaves(self.person, "", 0, 0)
-        out = {"version": 1, "record": {"name": str(self.person), "size": self.person.sizeof,
-                                        "leaves": self.layout}}
+        self.program = Program(self.settings["program"])
+        self.start()
+        self.bias = self.find_bias()
+        arch = gdb.selected_inferior().architecture()
+        routine = plan.resolve(self.program.dwarf, self.settings["function"], self.signature)
+        parameters = self.parameters(routine)
+        sites = self.find_sites(routine, arch)
+        rows = self.program.rows(routine)
+        stops = plan.stops(routine, rows)
+        site, caller_key, before = self.to_the_call(routine, sites, stops, parameters)
+        return_type = self.function_type(routine).target().strip_typedefs()
+        size = max([p["record"].sizeof for p in parameters] +
+                   [return_type.sizeof if is_record(return_type) else 0])
+        bounds = self.caller_frame()
+        travel = {"entry": self.facts(self.registers["arguments"],
+                                      self.registers.get("floats", []),
+                                      64 + 4 * size, bounds["caller_top"])}
+        travel["entry"].update(bounds)
+        addresses = self.candidates(travel["entry"], bounds["caller_top"])
+        self.add_memory(travel["entry"], addresses, size)
+        arrived, returning, unit = self.in_the_routine(routine, stops, site, caller_key,
+                                                       parameters, rows)
+        self.check_arrival(site, parameters, before, arrived)
+        # Only a return that names a parameter makes its value the copy's:
+        # then nothing in it may change the copy after it was read.
+        if unit is not None and self.returned is not None and \
+                any(int(value.address) == self.returned for value, _ in returning):
+            self.check_return(rows, stops, unit, arch)
+        travel["back"] = self.facts(self.registers["results"],
+                                    self.registers.get("float_results", []),
+                                    64 + 4 * size, bounds["caller_top"])
+        self.add_memory(travel["back"], addresses, size)
+        result, stored = self.result(routine, return_type, site, unit, parameters, returning)
+        after = self.after_the_call(routine, site, caller_key, before, stored, result)
+        return {
+            "version": 2,
+            "target": {"arch": self.arch_key, "endian": self.endian,
+                       "word": self.settings["word"]},
+            "call": {"function": routine.qualified_name or routine.name,
+                     "signature": self.signature(routine), "caller": site.caller.name,
+                     "file": site.row.file, "line": site.row.line,
+                     "statement": site.unit.text},
+            "types": self.types.layouts,
+            "parameters": [{"name": p["name"], "type": p["type"], "passed": p["passed"],
+                            "argument": p["argument"],
+                            "place": dict(routine.places).get(p["name"])}
+                           for p in parameters],
+            "result": result,
+            "moments": [
+                {"name": "before", "function": site.caller.name,
+                 "line": self.lines.get("before"),
+                 "records": [record for _, _, record in before]},
+                {"name": "arrived", "function": routine.name,
+                 "line": self.lines.get("arrived"),
+                 "records": [record for _, record in arrived]},
+                {"name": "returning", "function": routine.name,
+                 "line": self.lines.get("returning"),
+                 "records": [record for _, record in returning]},
+                {"name": "after", "function": site.caller.name,
+                 "line": self.lines.get("after"),
+                 "records": after}],
+            "formals": self.formals(routine),
+            "returned": formal(None, return_type, None) if is_record(return_type) else None,
+            "travel": travel, "ended": None,
+            "sources": [self.source_of(site.caller, site.rows),
+                        self.source_of(routine, rows)]}
 
-        self.stops = {}
-        self.at = None
-        first = gdb.Breakpoint("main", internal=True, temporary=True)
-        first.silent = True
+    def to_the_call(self, routine, sites, stops, parameters):
+        """Runs to the routine's entry through a statement that calls it; what
+        that statement's arguments held as it began."""
+        starts = {}
+        for site in sites:
+            starts.setdefault(site.start, []).append(site)
+        points = [self.breakpoint(address) for address in starts] + \
+            [self.breakpoint(stops.entry)]
+        # A process that the program starts may make the first call: this
+        # one then would not.
+        forks = []
+        for kind in ("fork", "vfork"):
+            try:
+                execute("catch %s" % kind)
+                forks.append(gdb.breakpoints()[-1])
+            except gdb.error:
+                pass        # a target that does not tell
+        points += forks
+        pending = None
         try:
-            if config["start"] == "run":
-                # The program's own output goes to files, apart from gdb's words.
-                pc = self.go("run >%s 2>%s </dev/null"
-                             % (shlex.quote(config["output"]), shlex.quote(config["errors"])))
+            for _ in range(STEPS):
+                pc = self.go()
+                if pc is None:
+                    raise Cannot("the program %s before it called %s"
+                                 % (self.ended_words(), routine.name))
+                if isinstance(self.stop, gdb.BreakpointEvent) and \
+                        any(point in forks for point in self.stop.breakpoints):
+                    raise Cannot("the program started a process of its own (fork) before it "
+                                 "called %s, and that one may call it first: show-copies "
+                                 "follows one process" % routine.name)
+                pc -= self.bias
+                if pc in starts:
+                    here = gdb.selected_frame()
+                    self.moment("before", starts[pc][0].rows, pc)
+                    pending = (starts[pc], self.frame_key(here),
+                               self.before(starts[pc][0], parameters))
+                if pc == stops.entry:
+                    break
             else:
-                execute(config["start"])
-                pc = self.go("continue")
-        except gdb.error as error:
-            raise Refusal("gdb could not start the program: %s" % str(error).strip())
-        if pc is None:
-            raise Refusal("the program %s before main" % self.how_it_ended())
-        function = gdb.selected_frame().function()
-        if function is None or function.name != main.name:
-            raise Refusal("the program did not stop in main (it stopped at 0x%x)" % pc)
+                raise Cannot("the program went through the statements that call %s %d times "
+                             "without calling it" % (routine.name, STEPS))
+        finally:
+            for point in points:
+                point.delete()
+        frame = gdb.selected_frame()
+        older = older_of(frame)
+        back = int(older.pc()) - self.bias if older is not None else None
+        if pending is not None and older is not None and \
+                self.frame_key(older) == pending[1]:
+            for site in pending[0]:
+                if site.back == back:
+                    if site is not pending[0][0]:
+                        pending = (pending[0], pending[1], self.before(site, parameters))
+                    return site, pending[1], pending[2]
+        caller = older.function() if older is not None else None
+        raise Cannot("%s was called from %s, not by a call that show-copies found in the code "
+                     "(a call through a pointer?)" % (
+                         routine.name, caller.print_name if caller else
+                         "code without debug information"))
 
-        arch = gdb.selected_frame().architecture()
-        routine = find_routine(arch, main)
-        refuse_optimised(routine)
-        out["target"] = {"arch": arch.name(), "endian": config["endian"],
-                         "word": config["word"]}
-        self.stops = find_places(arch, main, routine)
-        self.breakpoints = []
-        for address in self.stops.values():
-            breakpoint = gdb.Breakpoint("*0x%x" % address, internal=True)
-            breakpoint.silent = True
-            self.breakpoints.append(breakpoint)
-        out["places"] = self.stops
-        regs = config["registers"]
-        size = self.person.sizeof
-        stack_bytes = min(512, 64 + 4 * size)
+    def in_the_routine(self, routine, stops, site, caller_key, parameters, rows):
+        """Runs through the routine to its return: the parameters as they
+        arrived and as the return statement began, and that statement."""
+        routine_key = self.frame_key(gdb.selected_frame())
+        inside = set(stops.returns) | {stops.arrived}
+        if stops.close is not None:
+            inside.add(stops.close)
+        # A call that is left by an exception or a longjmp never comes back to
+        # site.back; if the program then comes to the call's statement again,
+        # or enters the routine again in the same place of the stack, what
+        # follows is another call's.
+        again = {site.start, stops.entry}
+        points = [self.breakpoint(address) for address in sorted(inside | again)] + \
+            [self.breakpoint(site.back)]
+        arrived = returning = unit = None
+        closed = None
+        try:
+            while True:
+                pc = self.go()
+                if pc is None:
+                    raise Cannot("%s never returned to %s (it threw an exception, or the "
+                                 "program left it by exit or longjmp), and the program then %s"
+                                 % (routine.name, site.caller.name, self.ended_words()))
+                pc -= self.bias
+                here = gdb.selected_frame()
+                if pc == site.back and self.frame_key(here) == caller_key:
+                    break
+                if (pc == site.start and self.frame_key(here) == caller_key) or \
+                        (pc == stops.entry != stops.arrived and
+                         self.frame_key(here) == routine_key):
+                    raise Cannot("the first call of %s never returned to %s (it threw an "
+                                 "exception, or the program left it by longjmp), and the "
+                                 "program called it again: show-copies shows one call, "
+                                 "from its start to its return" % (routine.name,
+                                                                   site.caller.name))
+                if pc not in inside or self.frame_key(here) != routine_key:
+                    continue
+                seen = self.parameters_now(parameters)
+                if pc == stops.arrived and arrived is None:
+                    arrived = seen
+                    self.moment("arrived", rows, pc)
+                if pc in stops.returns:
+                    returning, unit = seen, stops.returns[pc]
+                    self.moment("returning", rows, pc)
+                    self.returned = self.returned_object(unit)
+                if pc == stops.close and unit is None:
+                    closed = seen
+                    self.moment("returning", rows, pc)
+        finally:
+            for point in points:
+                point.delete()
+        if returning is None:
+            returning = closed
+        if arrived is None or returning is None:
+            raise Cannot("%s returned before show-copies could read %s in it"
+                         % (routine.name, ", ".join(p["name"] for p in parameters)))
+        return arrived, returning, unit
 
-        self.reach("call", "before it called modify_by_value")
-        main_frame = gdb.selected_frame()
-        caller = main_frame.older()
-        main_sp = unsigned(main_frame.read_register(regs["sp"]))
-        main_top = unsigned(caller.read_register(regs["sp"])) if caller is not None else None
-        before = self.record("boy", "in main before the call")
-        out["frames"] = {"main": {"sp": main_sp, "top": main_top}}
+    def returned_object(self, unit):
+        """The address of the object that the return statement names, as its
+        frame resolves the name (an inner local may hide a parameter)."""
+        named = plan.lvalue(unit.returned or "")
+        if named is None:
+            return None
+        try:
+            value = gdb.parse_and_eval(named)
+        except gdb.error:
+            return None
+        if value.type.strip_typedefs().code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
+            value = value.referenced_value()
+        return int(value.address) if value.address is not None else None
 
-        self.reach("entry", "before modify_by_value started")
-        entry = self.registers_and_memory(regs["arguments"], stack_bytes)
-        addresses = self.candidates(entry)
-        entry["memory"] = self.memory_at(addresses)
+    def source_of(self, function, rows):
+        """A SOURCE of model.py: the function's lines, as its file holds them."""
+        path = rows[0].file if rows else function.decl_file
+        numbers = [row.line for row in rows if row.file == path and row.line] + \
+            ([function.decl_line] if function.decl_line and function.decl_file == path else [])
+        lines = self.program.lines.get(path)
+        first, last = min(numbers), max(numbers)
+        return {"function": function.name, "file": path, "first": first,
+                "lines": lines[first - 1:last] if lines is not None else None}
 
-        self.reach("arrived", "before modify_by_value's first line")
-        arrived = self.record("p", "in modify_by_value")
+    def check_arrival(self, site, parameters, before, arrived):
+        """The parameters got what the statement's arguments name: a reference
+        or a pointer the argument itself, a copy its bytes (unless a call in
+        the statement, a copy constructor, made it)."""
+        named = {record["index"]: (address, record) for address, _, record in before}
+        calls = plan.calls_between(site.rows, site.start, site.call, self.instructions)
+        for parameter, (value, record) in zip(parameters, arrived):
+            found = named.get(parameter["index"])
+            if found is None:
+                continue
+            address, argument = found
+            if parameter["passed"] != "value":
+                if int(value.address) != address + (argument.get("base") or 0):
+                    raise Cannot("%s is not %s, which the call's source names: the program "
+                                 "may have been built from other sources" % (
+                                     record["variable"], argument["variable"]))
+            elif not calls and not self.same_but_padding(parameter, record, argument):
+                raise Cannot("%s did not get %s's bytes, which the call's source names: the "
+                             "program may have been built from other sources"
+                             % (record["variable"], argument["variable"]))
 
-        self.reach("leaving", "before modify_by_value returned")
-        returning = self.record("p", "in modify_by_value")
+    def same_but_padding(self, parameter, record, argument):
+        layout = self.types[parameter["type"]]
+        base = argument.get("base") or 0
+        mine = bytes.fromhex(record["bytes"])
+        theirs = bytes.fromhex(argument["bytes"])[base:base + len(mine)]
+        return all(mine[part["offset"]:part["offset"] + part["size"]] ==
+                   theirs[part["offset"]:part["offset"] + part["size"]]
+                   for part in layout["parts"] if part["kind"] != "padding")
 
-        self.reach("back", "before modify_by_value returned to main")
-        back = self.registers_and_memory(regs["results"], stack_bytes)
-        back["memory"] = self.memory_at(addresses)
+    def instructions(self, low, high):
+        if high <= low:
+            return []
+        arch = gdb.selected_inferior().architecture()
+        return [(i["addr"] - self.bias, i["asm"], i["length"])
+                for i in arch.disassemble(low + self.bias, high + self.bias - 1)]
 
-        self.reach("stored", "before main stored boy2")
-        after = [self.record("boy", "in main after the call"),
-                 self.record("boy2", "in main after the call")]
-        out["moments"] = [
-            {"name": "before", "function": "main", "when": "before the call",
-             "records": [before]},
-            {"name": "arrived", "function": "modify_by_value", "when": "as p arrived",
-             "records": [arrived]},
-            {"name": "returning", "function": "modify_by_value", "when": "before it returns",
-             "records": [returning]},
-            {"name": "after", "function": "main", "when": "after the call",
-             "records": after},
-        ]
-        out["travel"] = {"entry": entry, "back": back}
+    def check_return(self, rows, stops, unit, arch):
+        """The return statement takes the copy's value without running other
+        code first (which might change it after show-copies read it)."""
+        start = next(address for address, found in stops.returns.items() if found is unit)
+        low, high = plan.code_between(rows, start, unit)
+        for address, text, length in self.instructions(low, high):
+            if not operands.is_call(self.arch_key, text):
+                continue
+            target = operands.call_target(self.arch_key, text)
+            name = self.name_at(target) if target is not None else None
+            if not plan.harmless(name):
+                raise Cannot("the return statement, which returns a parameter, first calls %s: "
+                             "show-copies reads the copy as that statement begins, so it "
+                             "cannot tell what the call changes in it"
+                             % (name or "a function through a pointer"))
 
-        # Let the program write the rest of its lines and end.
-        for breakpoint in self.breakpoints:
-            breakpoint.delete()
-        self.stops = {}
-        if self.go("continue") is not None:
-            self.ended = {"how": "stopped", "pc": int(gdb.selected_frame().pc())}
+    def name_at(self, address):
+        function = self.program.dwarf.function_at(address - self.bias)
+        if function is not None:
+            return function.qualified_name or function.name
+        try:
+            said = execute("info symbol 0x%x" % address)
+        except gdb.error:
+            return None
+        return said.split(" in section")[0].split(" + ")[0].strip()
+
+    def own_bytes(self, value):
+        return bytes(gdb.selected_inferior().read_memory(int(value.address),
+                                                         value.type.sizeof))
+
+    def result(self, routine, return_type, site, unit, parameters, returning):
+        """The RESULT of model.py, and the object that keeps it, if any."""
+        if not is_record(return_type):
+            return None, None
+        returns = None
+        if unit is not None and self.returned is not None:
+            for parameter, (value, _) in zip(parameters, returning):
+                if int(value.address) == self.returned:
+                    returns = parameter["index"]
+        result = {"type": self.types.key(return_type), "stored": None, "how": None,
+                  "returns": returns}
+        kept = plan.destination(site.call_text, site.unit.kind)
+        if kept is None:
+            return result, None
+        how, expression = kept
+        expression = plan.as_written(expression)
+        value = self.evaluate(expression, "the record that keeps the result")
+        if value.type.strip_typedefs().unqualified() != return_type.unqualified():
+            return result, None
+        result.update(stored=expression, how=how)
+        return result, (int(value.address), value.type.strip_typedefs())
+
+    def after_the_call(self, routine, site, caller_key, before, stored, result):
+        """Runs on until the call's statement is done: the arguments then, and
+        the record that keeps the result."""
+        at_back = [bytes.fromhex(self.record(self.at(address, type_), "argument", None,
+                                             "")["bytes"])
+                   for address, type_, _ in before]
+        points = [self.breakpoint(address) for address in site.afters]
+        older = older_of(gdb.selected_frame())
+        leaving = int(older.pc()) if older is not None else None
+        if leaving is not None:
+            points.append(self.breakpoint(leaving - self.bias))
+        try:
+            while True:
+                pc = self.go()
+                if pc is None:
+                    raise Cannot("the program %s before the statement that called %s was "
+                                 "done" % (self.ended_words(), routine.name))
+                here = gdb.selected_frame()
+                if pc == leaving:
+                    raise Cannot("the call to %s is the last thing %s does: show-copies "
+                                 "reads the records once the call's statement is done, so "
+                                 "it needs a statement after it"
+                                 % (routine.name, site.caller.name))
+                if pc - self.bias in site.afters and self.frame_key(here) == caller_key:
+                    self.moment("after", site.rows, pc - self.bias)
+                    break
+        finally:
+            for point in points:
+                point.delete()
+        after = []
+        for (address, type_, record), earlier in zip(before, at_back):
+            value = self.at(address, type_)
+            if self.own_bytes(value) != earlier and (stored is None or stored[0] != address):
+                raise Cannot("the statement that calls %s goes on to change %s after the "
+                             "call: show-copies shows a call whose statement does nothing "
+                             "after it but keep the result"
+                             % (routine.name, record["variable"]))
+            now = self.record(value, "argument", record["index"], record["variable"])
+            if record.get("base") is not None:
+                now["base"] = record["base"]
+            after.append(now)
+        if stored is not None:
+            after.append(self.record(self.at(*stored), "result", None, result["stored"]))
+        return after
+
+    def finish(self, out, path):
+        """Writes out, then lets the program run to its end and writes how it ended."""
+        write(path, out)
+        execute("delete")
+        if self.go() is not None:
+            self.ended = {"how": "stopped"}
         out["ended"] = self.ended
-        return out
+        write(path, out)
+
+
+def register_bits(value):
+    """A register's bits as an unsigned number, whatever type gdb gives it: an
+    integer, a floating-point number, or a union of views of a vector."""
+    type_ = value.type.strip_typedefs()
+    if type_.code in (gdb.TYPE_CODE_UNION, gdb.TYPE_CODE_STRUCT):
+        names = [field.name for field in type_.fields()]
+        # gdb gives no number of more than 8 bytes: a vector register's
+        # halves, the lower first (an xmm register, a 64-bit Arm v register).
+        halves = value["v2_int64"] if "v2_int64" in names else \
+            value["d"]["u"] if "d" in names and type_.sizeof == 16 else None
+        if halves is not None:
+            low, high = (int(halves[i]) & ((1 << 64) - 1) for i in range(2))
+            return low | high << 64
+        for name in ("u64", "u"):
+            if name in names and \
+                    value[name].type.strip_typedefs().code != gdb.TYPE_CODE_ARRAY:
+                return int(value[name]) & ((1 << (8 * type_.sizeof)) - 1)
+        raise ValueError("no integer view of the register")
+    if type_.code == gdb.TYPE_CODE_FLT:
+        code = {4: "<f", 8: "<d"}.get(type_.sizeof)
+        if code is None:
+            raise ValueError("a register of %d bytes" % type_.sizeof)
+        return int.from_bytes(struct.pack(code, float(value)), "little")
+    return unsigned(value)
+
+
+def older_of(frame):
+    """The frame's caller, or None where gdb cannot unwind to it."""
+    try:
+        return frame.older()
+    except gdb.error:
+        return None
+
+
+def is_record(type_):
+    return type_.code in (gdb.TYPE_CODE_STRUCT, gdb.TYPE_CODE_UNION)
+
+
+INTEGERS = (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR, gdb.TYPE_CODE_BOOL, gdb.TYPE_CODE_ENUM)
+POINTERS = (gdb.TYPE_CODE_PTR, gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF)
+MOST_SCALARS = 64
+
+
+def formal(name, type_, place):
+    """A parameter (or a result, with name None) as convention.py takes it."""
+    kind = "integer" if type_.code in INTEGERS else "pointer" if type_.code in POINTERS else \
+        "float" if type_.code == gdb.TYPE_CODE_FLT else \
+        "record" if is_record(type_) else "other"
+    described = {"name": name, "kind": kind, "size": type_.sizeof,
+                 "align": type_.alignof, "by": "address" if place == "address" else "value"}
+    if kind == "record":
+        if place is None and name is not None:
+            described["kind"] = "other"     # where it comes from, nothing says
+        described["scalars"] = scalars(type_, 0, [])
+    return described
+
+
+def scalars(type_, offset, found):
+    """A record's fields flattened, each [offset, size, kind]; None for one
+    that holds a union, or too many fields to say."""
+    type_ = type_.strip_typedefs()
+    if type_.code == gdb.TYPE_CODE_UNION or found is None:
+        return None
+    if type_.code == gdb.TYPE_CODE_STRUCT:
+        for field in type_.fields():
+            if not hasattr(field, "bitpos"):
+                continue            # a static member: not in the record
+            if field.bitpos is None:
+                return None         # a virtual base: no fixed place
+            if field.bitsize:
+                size = field.type.strip_typedefs().sizeof
+                found.append([offset + field.bitpos // 8 // size * size, size, "integer"])
+                continue
+            found = scalars(field.type, offset + field.bitpos // 8, found)
+            if found is None:
+                return None
+        return found
+    if type_.code == gdb.TYPE_CODE_ARRAY:
+        element = type_.target().strip_typedefs()
+        count = type_.sizeof // element.sizeof if element.sizeof else 0
+        for index in range(count):
+            found = scalars(element, offset + index * element.sizeof, found)
+            if found is None:
+                return None
+        return found
+    if len(found) >= MOST_SCALARS:
+        return None
+    found.append([offset, type_.sizeof,
+                  "float" if type_.code == gdb.TYPE_CODE_FLT else "integer"])
+    return found
+
+
+def is_library(function):
+    """Code of the compiler's or the system's headers, which never makes the call."""
+    where = function.decl_file or ""
+    return where.startswith("/usr/") and "/include/" in where
+
+
+def refuse_optimised(function, makes_calls):
+    """An optimised function need not keep its records where the source says,
+    when it says. The compiler marks each one, whatever its switches, as a
+    function whose calls are all described (which GCC says at -O0 too of a
+    function that makes no call, and MinGW's describes calls through DLL
+    imports at -O0 as well), and it describes its variables' places by
+    location lists or with what registers held on entry."""
+    marks = set(function.marks) & {"DW_AT_call_all_calls", "DW_AT_GNU_all_call_sites",
+                                   "DW_AT_call_all_source_calls"}
+    if (marks and makes_calls) or getattr(function, "moved_variables", None):
+        raise Cannot("%s was compiled with the optimiser on: it moves records and code, so "
+                     "show-copies reads unoptimised builds only (-O0 -g)" % function.name)
+
+
+def write(path, out):
+    with open(path + ".part", "w") as file:
+        json.dump(out, file, indent=1)
+    os.replace(path + ".part", path)
+
+
+def settle():
+    """gdb's settings for a reading: quiet, C++, unwinding past main."""
+    for command in ("set pagination off", "set confirm off", "set backtrace past-main on",
+                    "set print inferior-events off", "set print thread-events off",
+                    "set width 0", "set language c++",
+                    # The program's signals are its own: each goes to it, as
+                    # without gdb, and its handlers run.
+                    "handle all nostop noprint pass"):
+        execute(command)
 
 
 def main():
-    with open(os.environ["SHOW_COPIES_CONFIG"]) as file:
-        config = json.load(file)
-    execute("set pagination off")
-    execute("set confirm off")
-    # main's caller gives main's frame its upper end.
-    execute("set backtrace past-main on")
-    run = Run(config)
+    with open(os.environ[CONFIG_VARIABLE]) as file:
+        settings = json.load(file)
+    settle()
+    reading = Reading(settings)
     try:
-        out = run.read()
-    except Refusal as refusal:
-        out = {"version": 1, "refusal": str(refusal)}
+        out = reading.read()
+    except (Cannot, Refusal) as refusal:
+        out = {"version": 2, "refusal": str(refusal)}
     except gdb.error as error:
-        out = {"version": 1, "refusal": "gdb failed: %s" % str(error).strip()}
-    if "refusal" in out and run.ended is None:
-        try:
-            if gdb.selected_inferior().threads():
+        out = {"version": 2, "refusal": "gdb failed: %s" % str(error).strip()}
+    except Exception as error:      # a fault of show-copies' own
+        where = traceback.extract_tb(error.__traceback__)[-1]
+        out = {"version": 2, "refusal": "show-copies failed while it read the run, and shows "
+                                        "nothing of it (%s: %s, at %s line %d)" % (
+                                            type(error).__name__, error,
+                                            os.path.basename(where.filename), where.lineno)}
+    if "refusal" in out:
+        write(settings["result"], out)
+        if reading.alive():
+            try:
                 execute("kill")
-        except gdb.error:
-            pass
-    with open(config["result"], "w") as file:
-        json.dump(out, file, indent=1)
+            except gdb.error:
+                pass
+        return
+    reading.finish(out, settings["result"])
 
 
-main()
+if __name__ == "__main__":
+    main()

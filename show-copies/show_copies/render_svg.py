@@ -13,8 +13,10 @@ word and byte is a <text> element, so that it can be selected and read out.
 import re
 import textwrap
 
-from .model import MOMENTS, text_of
-from .render_text import escape, layout_words, shown
+from .render_text import marks, reference, region_marks, region_words
+from .words import join, layout_words, part_name, value_words, visible
+
+MOMENTS = ("before", "returning", "after")
 
 # A glyph of a monospace face is 0.6 em wide; a little more keeps the
 # estimate on the safe side for other faces.
@@ -25,6 +27,7 @@ PER_LINE = 16           # byte cells in one line at the most
 ROW_WIDTH = 16 * CELL + 10 * 16     # the widest line of a record
 MIN_WIDTH = 720
 MARGIN, GAP, LANE = 20, 12, 8
+CHANNEL_GAP = 16        # between the vertical runs of two arrows, so each can be followed
 
 INK, GREY, PAPER = "#1f2328", "#57606a", "#ffffff"
 MARK, MARK_EDGE = "#ffd33d", "#9a6700"
@@ -32,31 +35,14 @@ EDGE, PAD, PAD_LINE = "#8c959f", "#eaeef2", "#c4ccd4"
 ARROW, YES, NO = "#0550ae", "#1a7f37", "#cf222e"
 
 
-def visible(words):
-    """words as they are shown: anything that is not printable (control
-    characters, a file name's undecodable bytes) as \\x or \\u."""
-    out = []
-    for char in words:
-        code = ord(char)
-        if 0xdc80 <= code <= 0xdcff:
-            out.append("\\x%02x" % (code - 0xdc00))     # surrogateescape's bytes
-        elif char.isprintable():
-            out.append(char)
-        elif code < 0x100:
-            out.append("\\x%02x" % code)
-        else:
-            out.append("\\u%04x" % code if code < 0x10000 else "\\U%08x" % code)
-    return "".join(out)
-
-
 def clean(words):
     """words as XML character data or an attribute's value."""
-    return visible(words).replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;") \
-        .replace('"', "&quot;").replace("'", "&apos;")
+    return visible(words, backslash=False).replace("&", "&amp;").replace("<", "&lt;") \
+        .replace(">", "&gt;").replace('"', "&quot;").replace("'", "&apos;")
 
 
 def wide(words, size):
-    return len(visible(words)) * size * ADVANCE
+    return len(visible(words, backslash=False)) * size * ADVANCE
 
 
 def number(value):
@@ -88,7 +74,7 @@ def rect(x, y, width, height, fill, stroke, stroke_width=1.0, extra=""):
 def split(words, size, room):
     """words in lines that each fit room, cut anywhere: values have no spaces to
     break at."""
-    words = visible(words)
+    words = visible(words, backslash=False)
     most = max(1, int(room // (size * ADVANCE)))
     return [words[at:at + most] for at in range(0, len(words), most)] or [""]
 
@@ -119,14 +105,6 @@ def cells(x, y, data, changed, padding, start=0, extra=""):
     return out
 
 
-def differs(data, reference, start=0):
-    """For each byte, whether it differs from the reference's at its place."""
-    if reference is None:
-        return [False] * len(data)
-    return [start + at >= len(reference) or reference[start + at] != byte
-            for at, byte in enumerate(data)]
-
-
 class Slot:
     """One part of a record, or one line's share of a long part."""
 
@@ -134,7 +112,7 @@ class Slot:
         self.part, self.start, self.data = part, start, data
         self.label, self.values, self.pointer = label, values, pointer
         self.offset_words = "+%d" % part.offset
-        label_width = wide(self.offset_words, SMALL) + 4 + wide(part.path, BODY) \
+        label_width = wide(self.offset_words, SMALL) + 4 + wide(part_name(part), BODY) \
             if label else 0
         self.width = max(len(data) * CELL, label_width,
                          max(wide(line, BODY) for line in values) if values else 0)
@@ -149,15 +127,18 @@ class Block:
         self.moment, self.record = moment, record
         self.key = ident("%s-%s" % (moment.name, record.variable))
         self.slots = []
-        for part in run.layout.parts:
+        self.against = reference(run, record)
+        values = dict(zip((id(part) for part in record.layout.fields), record.value[1]))
+        for part in record.layout.parts:
             data = part.take(record.data)
-            told = "" if part.is_padding else shown(run, part, record)
-            values = split(told, BODY, ROW_WIDTH) if told else []
+            told = "" if part.is_padding else value_words(part, data, values.get(id(part)),
+                                                          record.variable, run.endian)
+            lines = split(told, BODY, ROW_WIDTH) if told else []
             chunks = [data[at:at + PER_LINE] for at in range(0, len(data), PER_LINE)] or [b""]
-            for number_, chunk in enumerate(chunks):
-                last = number_ == len(chunks) - 1
-                self.slots.append(Slot(part, part.offset + number_ * PER_LINE, chunk,
-                                       number_ == 0, values if last else [],
+            for index, chunk in enumerate(chunks):
+                last = index == len(chunks) - 1
+                self.slots.append(Slot(part, part.offset + index * PER_LINE, chunk,
+                                       index == 0, lines if last else [],
                                        last and part.kind == "pointer"))
         self.lines = []
         x = 0
@@ -180,12 +161,12 @@ class Block:
         return sum(1 for slot in line for arrow in self.arrows if arrow[0] is slot)
 
 
-class Row:
+class Sighting:
     """What a box's address held at one moment."""
 
-    def __init__(self, moment, pointee, reference):
-        self.moment, self.data, self.error = moment, pointee.data, pointee.error
-        self.reference = reference
+    def __init__(self, moment, pointee, changed):
+        self.moment, self.data, self.error = moment, pointee.data, pointee.why
+        self.changed = changed      # for each byte, whether it is marked
         self.told = ""
         self.y = 0
 
@@ -199,15 +180,12 @@ class Box:
         self.rows = []
         self.x = self.y = 0
 
-    def row(self, moment, pointee, reference):
+    def row(self, moment, pointee, changed):
         for row in self.rows:
             if row.moment is moment:
                 return row
-        row = Row(moment, pointee, reference)
-        if row.data is not None and self.part.target["kind"] == "text":
-            row.told = '"%s"' % escape(text_of(row.data))
-        elif row.data is None:
-            row.told = "(%s)" % row.error
+        row = Sighting(moment, pointee, changed)
+        row.told = region_words(pointee)
         self.rows.append(row)
         return row
 
@@ -233,31 +211,41 @@ class Box:
         return BODY + 12 + sum(self.row_height(row) for row in self.rows)
 
 
+def reached_by(record, part):
+    """What the record's own pointer part led to, or None."""
+    for region in record.reached:
+        if region.path == "*" + part.path:
+            return region
+    return None
+
+
 class Picture:
-    def __init__(self, run, judgement, story, what):
-        self.run, self.judgement, self.story, self.what = run, judgement, story, what
+    def __init__(self, seen):
+        run = seen.run
+        self.run, self.judgement, self.story, self.what = \
+            run, seen.judgement, seen.story, seen.what
         self.blocks = [[Block(run, run.moments[name], record)
                         for record in run.moments[name].records] for name in MOMENTS]
         self.boxes = {}
         self.arrows = []
-        reference = run.boy_before
         for blocks in self.blocks:
             for block in blocks:
                 for slot in block.slots:
                     if not slot.pointer:
                         continue
-                    pointee = block.record.pointees.get(slot.part.path)
-                    if pointee is None or pointee.address == 0:
+                    pointee = reached_by(block.record, slot.part)
+                    if pointee is None:
                         continue
                     box = self.boxes.setdefault(pointee.address,
                                                 Box(pointee.address, slot.part))
-                    theirs = reference.pointees.get(slot.part.path)
-                    row = box.row(block.moment, pointee, theirs.data if theirs else None)
+                    theirs = reached_by(block.against, slot.part) \
+                        if block.against is not None else None
+                    row = box.row(block.moment, pointee, region_marks(run, pointee, theirs))
                     block.arrows.append((slot, pointee))
                     self.arrows.append((block, slot, box, row))
         self.records_width = max(block.width for blocks in self.blocks for block in blocks)
         self.channels = MARGIN + self.records_width + 16
-        self.box_x = self.channels + 10 * len(self.arrows) + 10
+        self.box_x = self.channels + CHANNEL_GAP * len(self.arrows) + 10
         right = self.box_x + max([box.width for box in self.boxes.values()] + [0]) \
             if self.boxes else MARGIN + self.records_width
         self.width = max(MIN_WIDTH, right + MARGIN)
@@ -267,21 +255,26 @@ class Picture:
 
     def paragraph(self, out, y, words, size, indent=0, first="", **style):
         most = max(20, int((self.room - indent) // (size * ADVANCE)))
-        lines = textwrap.wrap(visible(words), most, break_on_hyphens=False) or [""]
-        for number_, line in enumerate(lines):
+        lines = textwrap.wrap(visible(words, backslash=False), most, break_on_hyphens=False) or [""]
+        for index, line in enumerate(lines):
             y += size + 4
-            if number_ == 0 and first:
+            if index == 0 and first:
                 out.append(first(y))
             out.append(text(MARGIN + indent, y, line, size, **style))
         return y
 
     def top(self, out, y):
-        heading = "One run of %s." % self.what if self.what else "One run of byvalue."
+        run = self.run
+        heading = "One run of %s." % self.what if self.what else "One run."
         y = self.paragraph(out, y, heading, TITLE, bold=True)
-        y = self.paragraph(out, y + 2, layout_words(self.run.layout), BODY, fill=GREY)
+        y = self.paragraph(out, y + 2, "The first call of %s, in %s." % (
+            run.signature, run.caller), BODY, fill=GREY)
+        for layout in self.layouts():
+            y = self.paragraph(out, y + 2, layout_words(layout), BODY, fill=GREY)
         y += 10
-        legend = [("changed", "a byte that differs from boy's byte at that place before the call")]
-        if any(part.is_padding for part in self.run.layout.parts):
+        legend = [("changed", "a byte that differs from the argument's byte at that place "
+                              "before the call")]
+        if any(part.is_padding for layout in self.layouts() for part in layout.parts):
             legend.append(("padding", "padding: bytes that belong to no field; no verdict "
                                       "compares them"))
         if self.arrows:
@@ -312,7 +305,6 @@ class Picture:
         out.append(text(MARGIN + wide(record.variable + " ", HEAD), y,
                         "at 0x%x" % record.address, HEAD, extra=' class="address"'))
         y += 8
-        reference = self.run.boy_before.data
         for line in block.lines:
             lanes = block.lanes(line)
             cells_top = y + BODY + 5
@@ -326,11 +318,12 @@ class Picture:
                     out.append(text(x, y + BODY, slot.offset_words, SMALL, GREY,
                                     extra=' class="offset"'))
                     out.append(text(x + wide(slot.offset_words, SMALL) + 4, y + BODY,
-                                    part.path, BODY, GREY if part.is_padding else INK,
+                                    part_name(part), BODY, GREY if part.is_padding else INK,
                                     bold=not part.is_padding, italic=part.is_padding,
                                     extra=' class="field"'))
-                changed = [False] * len(slot.data) if part.is_padding \
-                    else differs(slot.data, reference, slot.start)
+                first = slot.start - part.offset
+                changed = marks(part, block.record, block.against,
+                                self.run.endian)[first:first + len(slot.data)]
                 out.extend(cells(x, cells_top, slot.data, changed, part.is_padding,
                                  slot.start))
                 value_y = cells_top + CELL_HIGH
@@ -366,9 +359,9 @@ class Picture:
             y += 5
             lines = box.row_lines(row)
             row.y = y + CELL_HIGH / 2
-            for number_, line in enumerate(lines or [b""]):
-                start = number_ * PER_LINE
-                out.extend(cells(box.x + 10, y, line, differs(line, row.reference, start),
+            for index, line in enumerate(lines or [b""]):
+                start = index * PER_LINE
+                out.extend(cells(box.x + 10, y, line, row.changed[start:start + len(line)],
                                  False, start))
                 y += CELL_HIGH + 2
             told_x = box.x + 10 + (max(len(line) for line in lines) * CELL + 8 if lines else 0)
@@ -378,9 +371,9 @@ class Picture:
             y += 8
         out.append("</g>")
 
-    def arrow(self, out, number_, block, slot, box, row):
+    def arrow(self, out, index, block, slot, box, row):
         x, y, lane = slot.start_point
-        channel = self.channels + 10 * number_
+        channel = self.channels + CHANNEL_GAP * index
         out.append('<path class="arrow" data-from="%s" data-path="%s" data-to="%s" '
                    'd="M %s %s V %s H %s V %s H %s" fill="none" stroke="%s" stroke-width="1.5" '
                    'marker-end="url(#head)"><title>%s</title></path>'
@@ -392,10 +385,28 @@ class Picture:
         out.append('<circle cx="%s" cy="%s" r="2.5" fill="%s" aria-hidden="true"/>'
                    % (number(x), number(y), ARROW))
 
+    def layouts(self):
+        seen = []
+        for name in MOMENTS:
+            for record in self.run.moments[name].records:
+                if record.layout not in seen:
+                    seen.append(record.layout)
+        return seen
+
+    def names(self):
+        """The records' names, each once, in the order the moments show them."""
+        found = []
+        for name in MOMENTS:
+            for record in self.run.moments[name].records:
+                if record.variable not in found:
+                    found.append(record.variable)
+        return found
+
     def bottom(self, out, y):
-        if self.story:
-            y = self.paragraph(out, y, "How the copy travelled:", HEAD, bold=True) + 4
-            for label, sentence in self.story:
+        told = self.story.tell()
+        if told:
+            y = self.paragraph(out, y, self.story.heading, HEAD, bold=True) + 4
+            for label, sentence in told:
                 y = self.paragraph(out, y, sentence, BODY, indent=6 * BODY * ADVANCE,
                                    first=lambda at, label=label: text(MARGIN, at, label + ":",
                                                                       BODY, bold=True))
@@ -417,8 +428,11 @@ class Picture:
         for name in MOMENTS:
             moment = run.moments[name]
             for record in moment.records:
-                values = ["%s %s" % (part.path, shown(run, part, record))
-                          for part in run.layout.fields]
+                shown = dict(zip((id(part) for part in record.layout.fields),
+                                 record.value[1]))
+                values = ["%s %s" % (part_name(part), value_words(
+                    part, part.take(record.data), shown[id(part)], record.variable,
+                    run.endian)) for part in record.layout.fields]
                 said.append("In %s, %s: %s at 0x%x, %s." % (moment.function, moment.when,
                                                             record.variable, record.address,
                                                             ", ".join(values)))
@@ -446,8 +460,8 @@ class Picture:
             box.x, box.y = self.box_x, max(y, min(starts) - 30)
             self.box(boxes, box)
             y = box.y + box.height + 16
-        for number_, (block, slot, box, row) in enumerate(self.arrows):
-            self.arrow(arrows, number_, block, slot, box, row)
+        for index, (block, slot, box, row) in enumerate(self.arrows):
+            self.arrow(arrows, index, block, slot, box, row)
         height = self.bottom(bottom, max(left, y) + 10) + MARGIN
         head = [
             '<?xml version="1.0" encoding="UTF-8"?>',
@@ -456,7 +470,8 @@ class Picture:
             'aria-labelledby="title" aria-describedby="desc">'
             % (number(self.width), number(height), number(self.width), number(height)),
             '<title id="title">%s</title>'
-            % clean("boy, p and boy2 in memory: one run of %s" % (self.what or "byvalue")),
+            % clean("%s in memory: one run of %s" % (join(self.names()),
+                                                     self.what or "a program")),
             '<desc id="desc">%s</desc>' % clean(self.description()),
             '<defs>',
             '<pattern id="hatch" width="6" height="6" patternUnits="userSpaceOnUse" '
@@ -472,7 +487,6 @@ class Picture:
         return "\n".join(head + top + body + boxes + arrows + bottom + ["</svg>", ""])
 
 
-def render(run, judgement, story, what=""):
-    """The picture as the text of an SVG file; what names the program, its
-    target and what read it, as render_text.render takes it."""
-    return Picture(run, judgement, story, what).draw()
+def render(seen):
+    """The picture of a Seen run, as the text of an SVG file."""
+    return Picture(seen).draw()

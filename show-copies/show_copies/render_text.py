@@ -1,35 +1,20 @@
-"""The report as text: each record as rows of its parts, the way the copy
-travelled, the verdicts, and the program's own output. No line is wider than
-the width asked for; colour marks the bytes that differ from boy's before the
-call."""
+"""The report as text, and the one writer of the terminal: each record as rows
+of its parts, the way the copy travelled, the verdicts, and the program's own
+output. No line is wider than the width asked for; where colour is on, it
+marks the bytes compared with the argument's before the call and found
+different, and the word NO."""
 
+import re
 import textwrap
 
-from .judge import join
-from .model import MOMENTS, text_of, value
+from .words import escape, escapes, layout_words, part_name, shown_path, value_words, visible
 
-MARK, PLAIN = "\033[1;31m", "\033[0m"
+MARK, NO, PLAIN = "\033[1;31m", "\033[1;31m", "\033[0m"
 NAME_WIDTH = 16
 # The narrowest report: four bytes to a row, beside no name.
 MIN_WIDTH = 20
-
-
-def escapes(data):
-    """Bytes as C-like text, a byte at a time: printable ASCII as it is, all
-    else escaped."""
-    out = []
-    for byte in data:
-        if byte in (0x22, 0x5c):
-            out.append("\\" + chr(byte))
-        elif 0x20 <= byte < 0x7f:
-            out.append(chr(byte))
-        else:
-            out.append("\\x%02x" % byte)
-    return out
-
-
-def escape(data):
-    return "".join(escapes(data))
+# One character of an escaped value: a line may end after it, never inside it.
+UNIT = re.compile(r"\\x[0-9a-f]{2}|\\u[0-9a-f]{4}|\\U[0-9a-f]{8}|\\.|.", re.S)
 
 
 def cut(indent, data, width):
@@ -45,41 +30,107 @@ def cut(indent, data, width):
     return lines + [indent + line]
 
 
-def shown(run, part, record):
-    """The part's value in record in words, or "" where no claim is made."""
-    data = record.data
-    found = value(part, data, run.endian)
-    if part.kind == "pointer":
-        inside = run.layout.inside(part, data, record.address, run.endian)
-        if inside is not None:
-            return "0x%x (%s+%d)" % (found, record.variable, inside)
-        return "null" if found == 0 else "0x%x" % found
-    if part.kind == "chars":
-        raw = part.take(data)
-        return '"%s"' % escape(found) + ("" if b"\0" in raw else " (no terminator)")
-    if part.kind == "char":
-        return "'%s'" % escape(found)
-    if part.kind == "bool":
-        return {0: "false", 1: "true"}.get(found, str(found))
-    if found is None:
-        return ""
-    return str(found)
+def reference(run, record):
+    """The record that record's bytes are compared with for marking: the
+    argument before the call that it is, or is a copy of; None for that one."""
+    if record.role == "argument":
+        found = run.argument("before", record.index)
+        return None if found is record else found
+    if record.role == "parameter":
+        found = run.argument("before", record.index)
+    elif run.result is not None and run.result.returns is not None:
+        found = run.argument("before", run.result.returns)
+    else:
+        found = None
+    return found if found is not None and found.layout is record.layout else None
 
 
-def layout_words(layout):
-    """The record's size and parts, and the order its bytes are shown in."""
-    parts = ["%s (%d)" % (part.path, part.size) for part in layout.parts]
-    return "A %s is %d bytes: %s. Bytes are shown in memory order, lowest address " \
-        "first." % (layout.name, layout.size, join(parts))
+def differs(data, theirs):
+    """For each byte, whether a byte of theirs at its place differs: a place
+    theirs does not reach was not compared, and is not marked."""
+    if theirs is None:
+        return [False] * len(data)
+    return [at < len(theirs) and theirs[at] != byte for at, byte in enumerate(data)]
+
+
+def used_bits(part, endian):
+    """For each byte of a part of bit-fields, the bits its fields use."""
+    used = 0
+    for field in part.raw["fields"]:
+        shift = field["bit"] if endian == "little" else \
+            8 * part.size - field["bit"] - field["size"]
+        used |= ((1 << field["size"]) - 1) << shift
+    return used.to_bytes(part.size, endian)
+
+
+def part_marks(part, data, theirs, endian):
+    """For each byte of a part, whether it was compared with theirs and found
+    different: never padding, a string by its characters and not its buffer,
+    bit-fields by their own bits and not the bits beside them."""
+    if theirs is None or part.is_padding or part.kind in ("string", "view", "vector"):
+        return [False] * len(data)
+    found = differs(data, theirs)
+    if part.kind == "bits":
+        used = used_bits(part, endian)
+        found = [mark and (data[at] ^ theirs[at]) & used[at] != 0
+                 for at, mark in enumerate(found)]
+    return found
+
+
+def marks(part, record, against, endian):
+    """For each byte of a record's part, whether it was compared with the
+    reference's and found different."""
+    return part_marks(part, part.take(record.data),
+                      part.take(against.data) if against is not None else None, endian)
+
+
+def region_marks(run, region, theirs):
+    """For each byte a pointer reached, whether it was compared with theirs (the
+    reference's at that path) and found different: a record, or a vector's
+    elements, part by part as the record's own bytes are."""
+    data = region.data or b""
+    other = theirs.data if theirs is not None else None
+    layout = run.layouts.get(region.type) if region.type is not None else None
+    if layout is None or other is None or layout.size == 0:
+        return differs(data, other)
+    found = [False] * len(data)
+    for start in range(0, len(data), layout.size):
+        for part in layout.parts:
+            at = start + part.offset
+            mine = data[at:at + part.size]
+            found[at:at + len(mine)] = part_marks(part, mine, other[at:at + part.size],
+                                                  run.endian)
+    return found
+
+
+def region_of(record, path):
+    for region in record.reached:
+        if region.path == path:
+            return region
+    return None
+
+
+def region_words(region):
+    if region.data is None:
+        return "(%s)" % region.why
+    if region.kind == "text":
+        return '"%s"' % escape(region.data.split(b"\0")[0])
+    if region.kind == "string":
+        return '"%s"' % escape(region.data)
+    return ""
 
 
 class Text:
+    """Lines of the report, each at most width wide."""
+
     def __init__(self, run, width, colour):
         self.run, self.width, self.colour = run, width, colour
-        layout = run.layout
-        self.offset_width = len("+%d" % layout.size)
-        longest = max([len(part.path) for part in layout.parts] +
-                      [len(part.path) + 1 for part in layout.pointers])
+        layouts = list(run.layouts.values())
+        self.offset_width = max(len("+%d" % layout.size) for layout in layouts)
+        longest = max([len(visible(part_name(part))) for layout in layouts
+                       for part in layout.parts] +
+                      [len(visible(region.path)) for moment in run.moments.values()
+                       for record in moment.records for region in record.reached] + [1])
         self.name_width = min(NAME_WIDTH, longest)
         # A row is "  +OFFSET  NAME  BYTES  VALUE": where the name column leaves
         # no room for four bytes, there is none, and every name goes on a line
@@ -99,22 +150,27 @@ class Text:
     def say(self, line=""):
         self.lines.append(line)
 
-    def wrap(self, text, first, rest):
-        for line in textwrap.wrap(text, self.width, initial_indent=first,
-                                  subsequent_indent=rest, break_on_hyphens=False):
+    def wrap(self, text, first="", rest=None, width=None):
+        """text in lines of at most width (the report's own by default)."""
+        rest = first if rest is None else rest
+        for line in textwrap.wrap(text, width or self.width, initial_indent=first,
+                                  subsequent_indent=rest, break_on_hyphens=False,
+                                  break_long_words=True) or [first.rstrip()]:
             self.say(line)
 
-    def hexes(self, data, reference):
+    def take(self):
+        """The lines said so far, as one string; they are not said again."""
+        lines, self.lines = self.lines, []
+        return "".join(line + "\n" for line in lines)
+
+    def hexes(self, data, changed):
         words = []
-        for at, byte in enumerate(data):
+        for byte, mark in zip(data, changed):
             word = "%02x" % byte
-            if self.colour and reference is not None and \
-                    (at >= len(reference) or reference[at] != byte):
-                word = MARK + word + PLAIN
-            words.append(word)
+            words.append(MARK + word + PLAIN if self.colour and mark else word)
         return words
 
-    def row(self, offset, name, data, reference, told):
+    def row(self, offset, name, data, changed, told):
         """One part: offset, name, its bytes in rows, and its value where it fits.
         A name too long for its column goes on a line (or lines) of its own."""
         lead = self.lead(offset)
@@ -124,85 +180,110 @@ class Text:
                 lead = " " * len(lead)
             name = ""
         lead += name.ljust(self.name_width) + "  " if name else " " * self.name_column
-        words = self.hexes(data, reference)
-        rows = [words[at:at + self.per_row] for at in range(0, len(words), self.per_row)]
-        rows = rows or [[]]
+        words = self.hexes(data, changed)
+        rows = [words[at:at + self.per_row] for at in range(0, len(words), self.per_row)] or [[]]
         column = self.per_row * 3 - 1
         room = self.width - len(lead) - column - 2
         for number, chunk in enumerate(rows):
             text = " ".join(chunk)
-            padding = " " * (column - len(" ".join("xx" for _ in chunk)))
+            fill = " " * (column - len(" ".join("xx" for _ in chunk)))
             line = (lead if number == 0 else " " * len(lead)) + text
             if number == 0 and told and len(told) <= room:
-                line += padding + "  " + told
+                line += fill + "  " + told
                 told = ""
             self.say(line.rstrip())
         room = self.width - len(lead)
-        while told:
-            self.say(" " * len(lead) + told[:room])
-            told = told[room:]
+        piece = ""
+        for unit in UNIT.findall(told):
+            if piece and len(piece) + len(unit) > room:
+                self.say(" " * len(lead) + piece)
+                piece = ""
+            piece += unit
+        if piece:
+            self.say(" " * len(lead) + piece)
 
-    def record(self, record, reference):
-        run, layout = self.run, self.run.layout
-        self.wrap("%s at 0x%x" % (record.variable, record.address), "  ", "    ")
-        for part in layout.parts:
-            mark = None if part.is_padding or reference is None else part.take(reference.data)
-            self.row("+%d" % part.offset, part.path, part.take(record.data), mark,
-                     shown(run, part, record))
-            if part.kind == "pointer":
-                self.pointee(part, record, reference)
-
-    def pointee(self, part, record, reference):
-        pointee = record.pointees.get(part.path)
-        if pointee is None or pointee.data is None:
-            if pointee is not None and pointee.address != 0:
-                self.row("", "*" + part.path, b"", None, "(%s)" % pointee.error)
-            return
-        theirs = reference.pointees.get(part.path) if reference is not None else None
-        mark = theirs.data if theirs is not None and theirs.data is not None else None
-        told = ""
-        if part.target["kind"] == "text":
-            told = '"%s"' % escape(text_of(pointee.data))
-        self.row("", "*" + part.path, pointee.data, mark, told)
+    def record(self, record):
+        run = self.run
+        against = reference(run, record)
+        self.wrap("%s at 0x%x" % (visible(record.variable), record.address), "  ", "    ")
+        values = dict(zip((id(part) for part in record.layout.fields), record.value[1]))
+        for part in record.layout.parts:
+            value = values.get(id(part))
+            self.row("+%d" % part.offset, visible(part_name(part)), part.take(record.data),
+                     marks(part, record, against, run.endian),
+                     "" if part.is_padding else value_words(part, part.take(record.data), value,
+                                                            record.variable, run.endian))
+            for region in record.reached:
+                if region.top == part.path:
+                    theirs = region_of(against, region.path) if against is not None else None
+                    self.row("", visible(region.path), region.data or b"",
+                             region_marks(run, region, theirs), region_words(region))
 
     def heading(self, what):
-        layout = self.run.layout
+        run = self.run
         if what:
-            self.wrap("One run of %s." % what, "", "")
-        self.wrap(layout_words(layout), "", "")
-        if layout.pointers:
-            self.wrap("A row *NAME shows what the pointer NAME points at.", "", "")
+            self.wrap("One run of %s." % what)
+        where = "" if run.file is None else " at line %d of %s" % (run.line, shown_path(run.file))
+        self.wrap("The first call of %s: in %s%s," % (visible(run.signature), visible(run.caller),
+                                                      where))
+        if run.statement:
+            self.wrap(visible(run.statement), "    ")
+        for layout in self.shown_layouts():
+            self.wrap(visible(layout_words(layout)))
+        if any(record.reached for moment in run.moments.values() for record in moment.records):
+            self.wrap("A row *NAME shows what the pointer NAME points at.")
+        if self.colour:
+            self.wrap("Bytes in colour differ from the argument's before the call.")
+
+    def shown_layouts(self):
+        seen = []
+        for name in ("before", "returning", "after"):
+            for record in self.run.moments[name].records:
+                if record.layout not in seen:
+                    seen.append(record.layout)
+        return seen
 
     def moment(self, name):
-        moment = self.run.moments[name]
+        run = self.run
+        moment = run.moments[name]
         self.say()
-        self.wrap("In %s, %s:" % (moment.function, moment.when), "", "  ")
+        self.wrap("In %s, %s:" % (visible(moment.function), moment.when), "", "  ")
         for record in moment.records:
-            self.record(record, self.run.boy_before)
+            self.record(record)
+        if name == "before":
+            for parameter in run.parameters:
+                if parameter.argument is None:
+                    self.wrap("%s gets a temporary, which %s does not name" % (
+                        visible(parameter.name), visible(run.caller)), "  ", "    ")
+        if name == "after" and run.result is not None and run.result.stored is None:
+            self.wrap("the result is not kept in a named record", "  ", "    ")
 
     def moments(self):
-        for name in MOMENTS:
+        for name in ("before", "returning", "after"):
             self.moment(name)
 
-    def take(self):
-        """The lines said so far, as one string; they are not said again."""
-        lines, self.lines = self.lines, []
-        return "".join(line + "\n" for line in lines)
-
     def travel(self, story):
-        if not story:
+        told = story.tell()
+        if not told:
             return
         self.say()
-        self.wrap("How the copy travelled:", "", "")
-        for label, sentence in story:
-            self.wrap(sentence, "  %-4s " % (label + ":"), "       ")
+        self.wrap(visible(story.heading))
+        told = [(visible(label), visible(sentence)) for label, sentence in told]
+        label_width = max(len(label) for label, _ in told) + 2
+        for label, sentence in told:
+            self.wrap(sentence, "  %-*s " % (label_width - 1, label + ":"),
+                      " " * (label_width + 2))
 
     def verdicts(self, judgement):
         self.say()
         for verdict in judgement.verdicts:
-            self.wrap(verdict.claim, "%-3s " % ("yes" if verdict.holds else "NO"), "    ")
+            first = len(self.lines)
+            self.wrap(visible(verdict.claim), "yes " if verdict.holds else "NO  ", "    ")
+            if not verdict.holds and self.colour:
+                # The colour's escapes take no room on the screen.
+                self.lines[first] = NO + "NO" + PLAIN + self.lines[first][2:]
         for note in judgement.notes:
-            self.wrap(note, "    ", "    ")
+            self.wrap(visible(note), "    ")
 
 
 def program_output(output, errors, ended, width):
@@ -213,7 +294,10 @@ def program_output(output, errors, ended, width):
     def say(words):
         lines.extend(textwrap.wrap(words, width))
 
-    say("The program's own output:")
+    if output:
+        say("The program's own output:")
+    else:
+        say("The program wrote nothing to its standard output.")
     for line in output.replace(b"\r\n", b"\n").splitlines():
         lines.extend(cut("    ", line, width))
     if errors.strip():
@@ -223,17 +307,18 @@ def program_output(output, errors, ended, width):
     if ended and ended.get("how") == "exited" and ended.get("status") not in (0, None):
         say("It exited with status %d." % ended["status"])
     elif ended and ended.get("how") == "signal":
-        say("It was stopped by %s." % ended["signal"])
+        say("It was killed by %s." % ended["signal"])
+    elif ended and ended.get("how") in ("running", "stopped"):
+        say("It was still running after the call, so show-copies stopped it.")
     return lines
 
 
-def render(run, judgement, story, output, errors, width=80, colour=False, what=""):
-    """The whole report as one string; what names the program, its target and
-    what read it: "build/dev/byvalue (x86-64 Linux), read by gdb"."""
-    text = Text(run, width, colour)
-    text.heading(what)
+def render(seen, width=80, colour=False):
+    """The whole report as one string."""
+    text = Text(seen.run, width, colour)
+    text.heading(seen.what)
     text.moments()
-    text.travel(story)
-    text.verdicts(judgement)
-    text.lines.extend(program_output(output, errors, run.ended, width))
+    text.travel(seen.story)
+    text.verdicts(seen.judgement)
+    text.lines.extend(program_output(seen.output, seen.errors, seen.run.ended, width))
     return "\n".join(text.lines) + "\n"

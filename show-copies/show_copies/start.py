@@ -1,5 +1,5 @@
 """Starts the program under gdb with reader.py in it, and hands back what the
-reader wrote, the program's own output and gdb's words.
+reader wrote, the program's own output, and what read it.
 
 Three ways to start it:
   native   gdb runs it (a Linux program for this very machine, or a 32-bit
@@ -8,6 +8,9 @@ Three ways to start it:
            gdb-multiarch on a unix socket (Linux programs for other machines);
   wine     Wine runs the Windows gdbserver.exe, which starts it and waits for
            i686-w64-mingw32-gdb on a local TCP port (32-bit Windows).
+Whatever the way, the program runs and nothing else: gdb starts it without a
+shell and loads no script from beside it, and it runs in a session of its
+own, without the user's terminal; what it leaves running is stopped.
 """
 
 import json
@@ -24,9 +27,15 @@ import time
 
 from .errors import Cannot
 
-READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reader.py")
+HERE = os.path.dirname(os.path.abspath(__file__))
+READER = os.path.join(HERE, "reader.py")
 GDBSERVER_EXE = "/usr/share/win32/gdbserver.exe"
+# Where the reader, inside gdb, finds its settings: the name of a file.
+CONFIG_VARIABLE = "SHOW_COPIES_CONFIG"
+# How long gdb may take to reach the call, and how long the program may go
+# on once every moment was read (it may wait for input, or never end).
 GDB_SECONDS = 30
+AFTER_SECONDS = 3
 # A unix socket's path must fit in sockaddr_un (108 bytes with its NUL).
 SOCKET_PATH_MAX = 100
 
@@ -64,7 +73,7 @@ class Work:
 
     def socket_path(self):
         path = self.path("gdb.socket")
-        if len(path.encode()) > SOCKET_PATH_MAX or any(c.isspace() for c in path):
+        if len(os.fsencode(path)) > SOCKET_PATH_MAX or any(c.isspace() for c in path):
             # gdb's target remote takes the path as one word, and it must be short.
             self.short = tempfile.mkdtemp(prefix="show-copies-", dir="/tmp")
             path = os.path.join(self.short, "gdb.socket")
@@ -85,11 +94,10 @@ def read_file(path):
 
 
 class Result:
-    def __init__(self, moments, output, errors, log, debugger):
+    def __init__(self, moments, output, errors, debugger):
         self.moments = moments
         self.output = output
         self.errors = errors
-        self.log = log
         # What read the run, in words: "gdb-multiarch under qemu-s390x".
         self.debugger = debugger
 
@@ -99,86 +107,164 @@ def last_words(text):
     return lines[-1] if lines else "nothing"
 
 
-def run_gdb(gdb, program, work, config, early=()):
-    """Runs gdb with the reader; returns what the reader wrote."""
-    config = dict(config, result=work.path("moments.json"))
+def session_members(session):
+    """The processes of a session, from /proc: what the program left running."""
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name, "rb") as file:
+                stat = file.read()
+            fields = stat[stat.rindex(b")") + 2:].split()
+            if int(fields[3]) == session:
+                found.append(int(name))
+        except (OSError, ValueError, IndexError):
+            continue
+    return found
+
+
+def end_session(process, whole=True):
+    """Stops the process and, whole, every process left in its session."""
+    members = session_members(process.pid) if whole else []
+    for pid in [process.pid] + members:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        pass
+
+
+def gdb_words(log, returncode):
+    """What gdb said when it ended without reading the run."""
+    if returncode < 0 or "internal-error" in log or "Fatal signal" in log:
+        how = "was killed by %s" % signal.Signals(-returncode).name if returncode < 0 \
+            else "crashed"
+        said = [line for line in log.splitlines()
+                if "internal-error" in line or "Fatal signal" in line]
+        return "gdb %s while it read the program%s" % (
+            how, ": " + said[0].strip() if said else "")
+    return "gdb ended (status %d) without reading the run; it said: %s" % (
+        returncode, last_words(log))
+
+
+def run_gdb(gdb, program, work, config, early=(), output=None, errors=None, whole=True):
+    """Runs gdb with the reader on program; returns what the reader wrote.
+    gdb's own words go to a log; its standard output and error, which the
+    program inherits when gdb starts it, go to output and errors."""
+    result = work.path("moments.json")
+    log = work.path("gdb.log")
+    config = dict(config, result=result, program=os.path.abspath(program))
     with open(work.path("config.json"), "w") as file:
         json.dump(config, file)
-    command = [gdb, "-nx", "-batch", "-q", "-iex", "set debuginfod enabled off"]
+    command = [gdb, "-nx", "-batch", "-q", "-iex", "set debuginfod enabled off",
+               "-iex", "set logging file %s" % log, "-iex", "set logging redirect on",
+               "-iex", "set logging debugredirect on", "-iex", "set logging enabled on",
+               "-iex", "set auto-load off"]
     for line in early:
         command += ["-iex", line]
-    command += ["-x", READER, program]
-    env = dict(os.environ, SHOW_COPIES_CONFIG=work.path("config.json"), SHELL="/bin/sh")
-    name = os.path.basename(gdb)
+    # An absolute path: a name that starts with "-" is never an option.
+    command += ["-x", READER, os.path.abspath(program)]
+    env = dict(os.environ, **{CONFIG_VARIABLE: work.path("config.json")})
+    out = open(output or os.devnull, "wb")
+    err = open(errors or os.devnull, "wb")
     try:
-        # A session of its own, so that gdb and the program it runs end together.
-        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT, env=env, start_new_session=True)
+        # A session of its own: no terminal for the program, and all that it
+        # starts can be found and stopped.
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                   env=env, start_new_session=True)
     except OSError as error:
         raise Cannot("cannot start %s: %s" % (gdb, error.strerror))
+    finally:
+        out.close()
+        err.close()
+    name = os.path.basename(gdb)
     try:
-        said, _ = process.communicate(timeout=GDB_SECONDS)
-    except subprocess.TimeoutExpired:
-        end_session(process)
-        raise Cannot("the program did not get through the call within %d s, so %s was stopped"
-                     % (GDB_SECONDS, name))
+        moments = wait_for_reader(process, result, name)
     except BaseException:
-        end_session(process)
+        end_session(process, whole)
         raise
-    log = said.decode("utf-8", "replace")
+    end_session(process, whole)
+    if os.environ.get("SHOW_COPIES_DEBUG"):
+        print(read_file(log).decode("utf-8", "replace"))
+    if moments is None:
+        said = read_file(log).decode("utf-8", "replace")
+        if os.environ.get("SHOW_COPIES_DEBUG"):
+            print(said)
+        raise Cannot(gdb_words(said, process.returncode))
+    return moments
+
+
+def wait_for_reader(process, result, name):
+    """The moments the reader wrote: once the program is through the call,
+    it may go on for AFTER_SECONDS before it is stopped."""
+    deadline = time.monotonic() + GDB_SECONDS
+    read_at = None
+    while True:
+        done = process.poll() is not None
+        if os.path.exists(result):
+            moments = load(result)
+            if moments is not None and (done or moments.get("ended") is not None or
+                                        "refusal" in moments):
+                return moments
+            if read_at is None:
+                read_at = time.monotonic()
+            elif time.monotonic() - read_at > AFTER_SECONDS:
+                moments = dict(moments, ended={"how": "running"})
+                return moments
+        elif done:
+            return None
+        elif time.monotonic() > deadline:
+            raise Cannot("the program did not reach the call within %d s, so %s was stopped"
+                         % (GDB_SECONDS, name))
+        time.sleep(0.005)
+
+
+def load(path):
     try:
-        with open(config["result"]) as file:
-            moments = json.load(file)
+        with open(path) as file:
+            return json.load(file)
     except (OSError, ValueError):
-        raise Cannot("%s ended (status %d) without reading the run; it said: %s"
-                     % (name, process.returncode, last_words(log)))
-    return moments, log
+        return None
 
 
-def end_session(process):
-    try:
-        os.killpg(process.pid, signal.SIGKILL)
-    except OSError:
-        pass
-    process.wait()
-
-
-def native(program, arch, work):
+def native(program, arch, work, function):
     gdb = need("gdb", "gdb")
-    config = reader_config(arch, work, "run")
-    moments, log = run_gdb(gdb, program, work, config)
-    return Result(moments, read_file(config["output"]), read_file(config["errors"]), log,
+    config = reader_config(arch, "run", function)
+    # No shell between gdb and the program: a file name is only a name. The
+    # program gets the caller's environment, without the reader's own
+    # variable (whose length would move the program's stack).
+    moments = run_gdb(gdb, program, work, config,
+                      ["set startup-with-shell off", "unset environment " + CONFIG_VARIABLE],
+                      output=work.path("output"),
+                      errors=work.path("errors"))
+    return Result(moments, read_file(work.path("output")), read_file(work.path("errors")),
                   "gdb")
 
 
-def reader_config(arch, work, start):
-    return {"start": start, "output": work.path("output"), "errors": work.path("errors"),
-            "endian": arch.endian, "word": arch.word,
-            "registers": {"arguments": arch.arguments, "results": arch.results, "sp": arch.sp}}
+def reader_config(arch, start, function):
+    return {"start": start, "function": function, "arch": arch.key, "endian": arch.endian,
+            "word": arch.word,
+            "registers": {"arguments": arch.arguments, "results": arch.results, "sp": arch.sp,
+                          "floats": arch.floats, "float_results": arch.float_results}}
 
 
-def wait_for(process, ready, what, seconds=10.0):
-    """Waits until ready() holds, or fails with what the process said."""
+def wait_until(process, ready, what, seconds=10.0):
+    """Waits until ready() holds; False if the process ended first."""
     end = time.monotonic() + seconds
     while not ready():
         if process.poll() is not None:
             return False
         if time.monotonic() > end:
             raise Cannot("%s did not get ready within %d s" % (what, seconds))
-        time.sleep(0.01)
+        time.sleep(0.005)
     return True
 
 
-def stop(process):
-    if process.poll() is None:
-        try:
-            process.wait(timeout=2)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
-def under_qemu(program, arch, work):
+def under_qemu(program, arch, work, function):
     if arch.qemu is None:
         raise Cannot("this %s machine cannot run %s programs" % (platform.machine(), arch.title))
     qemu = need(arch.qemu, "qemu-user")
@@ -191,21 +277,22 @@ def under_qemu(program, arch, work):
     output, errors = work.path("output"), work.path("errors")
     with open(output, "wb") as out, open(errors, "wb") as err:
         try:
-            process = subprocess.Popen([qemu, "-L", sysroot, "-g", sock, program],
-                                       stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            process = subprocess.Popen([qemu, "-L", sysroot, "-g", sock,
+                                        os.path.abspath(program)],
+                                       stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                       start_new_session=True)
         except OSError as error:
             raise Cannot("cannot start %s: %s" % (qemu, error.strerror))
     try:
-        if not wait_for(process, lambda: os.path.exists(sock), arch.qemu):
+        if not wait_until(process, lambda: os.path.exists(sock), arch.qemu):
             raise Cannot("%s could not start the program (status %d): %s"
                          % (arch.qemu, process.returncode,
                             last_words(read_file(errors).decode("utf-8", "replace"))))
-        config = reader_config(arch, work, "target remote " + sock)
-        moments, log = run_gdb(gdb, program, work, config,
-                               ["set sysroot " + sysroot, "set auto-load safe-path /"])
+        config = reader_config(arch, "target remote " + sock, function)
+        moments = run_gdb(gdb, program, work, config, ["set sysroot " + sysroot])
     finally:
-        stop(process)
-    return Result(moments, read_file(output), read_file(errors), log,
+        end_session(process)
+    return Result(moments, read_file(output), read_file(errors),
                   "gdb-multiarch under %s" % arch.qemu)
 
 
@@ -220,7 +307,7 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def under_wine(program, arch, work):
+def under_wine(program, arch, work, function):
     wine = need("wine", "wine wine32")
     gdb = need("i686-w64-mingw32-gdb", "gdb-mingw-w64")
     if not os.path.isfile(GDBSERVER_EXE):
@@ -241,24 +328,26 @@ def under_wine(program, arch, work):
         try:
             process = subprocess.Popen(
                 [wine, GDBSERVER_EXE, "127.0.0.1:%d" % port, windows_path(program)],
-                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.PIPE, env=env)
+                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.PIPE, env=env,
+                start_new_session=True)
         except OSError as error:
             raise Cannot("cannot start %s: %s" % (wine, error.strerror))
     reader = threading.Thread(target=listen, args=(process.stderr,), daemon=True)
     reader.start()
     try:
-        if not wait_for(process, listening.is_set, "gdbserver.exe under Wine", 30.0):
+        if not wait_until(process, listening.is_set, "gdbserver.exe under Wine", 30.0):
             reader.join(1)
             raise Cannot("gdbserver.exe under Wine could not start the program (status %d): %s"
                          % (process.returncode, last_words("".join(said))))
-        config = reader_config(arch, work, "target remote 127.0.0.1:%d" % port)
-        moments, log = run_gdb(gdb, program, work, config)
+        config = reader_config(arch, "target remote 127.0.0.1:%d" % port, function)
+        # Wine's server serves every program of the prefix: it stays.
+        moments = run_gdb(gdb, program, work, config, whole=False)
     finally:
-        stop(process)
+        end_session(process, whole=False)
         reader.join(1)
     with open(errors, "w") as file:
         file.write("".join(line for line in said if not is_gdbserver_line(line)))
-    return Result(moments, read_file(output), read_file(errors), log,
+    return Result(moments, read_file(output), read_file(errors),
                   "i686-w64-mingw32-gdb through gdbserver.exe under Wine")
 
 
@@ -267,15 +356,17 @@ def is_gdbserver_line(line):
                             "Detaching", "Child exited", "Killing"))
 
 
-def start(program):
-    """Runs program under gdb and returns the Result; Cannot if it cannot."""
+def start(program, function):
+    """Runs program under gdb, watching the first call of function; the Result."""
     work = Work()
     try:
         arch = program.arch
         if program.format == "PE":
-            return under_wine(program.path, arch, work)
-        if host_runs(arch):
-            return native(program.path, arch, work)
-        return under_qemu(program.path, arch, work)
+            how = under_wine
+        elif host_runs(arch):
+            how = native
+        else:
+            how = under_qemu
+        return how(program.path, arch, work, function)
     finally:
         work.remove()

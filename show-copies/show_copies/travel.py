@@ -1,50 +1,59 @@
-"""How the copy travelled, told from what the registers and memory held at the
-routine's first instruction and at main's instruction after the call.
+"""How each copy travelled, told from what the registers and memory held at
+the routine's first instruction and at the caller's instruction after the call.
 
-The architecture table says only which registers carry arguments and results;
-where boy's bytes and the result really were is found by looking for them."""
+convention.py says where this machine's calling convention puts each
+parameter and the result; a place is named only where the run's bytes there
+are the argument's (or the result's). Bytes that lie elsewhere by chance say
+nothing: where the convention cannot place a parameter, the lines say where
+the bytes were, and not that they came that way. Where they are not found,
+they say so."""
 
-from .judge import join
-
-
-def held(record):
-    return record.data, record.address
+from . import convention
+from .convention import on_stack_at
+from .words import join
 
 
 class Story:
     def __init__(self, run, arch):
         self.run, self.arch = run, arch
-        self.layout = run.layout
         self.entry = run.travel.get("entry")
         self.back = run.travel.get("back")
-        main = run.frames.get("main", {})
-        self.main_low, self.main_top = main.get("sp"), main.get("top")
+        self.places = self.result_place = None
+        if self.entry and self.back and run.formals is not None:
+            self.places, self.result_place = self.convention()
 
-    def fields_match(self, one, other, pointers=True):
-        """Two records' bytes, each (data, address), agree on every field
-        (padding holds leftovers); without pointers, but those into their own
-        records, for a deep copy's differ."""
-        if len(one[0]) < self.layout.size or len(other[0]) < self.layout.size:
+    # ---- matching bytes ------------------------------------------------------
+
+    @staticmethod
+    def matches(layout, one, other, pointers=True):
+        """Whether two stretches of bytes, laid out as layout, agree on every
+        field (padding holds leftovers); without pointers, the parts that hold
+        addresses are left out (a deep copy's differ)."""
+        if len(one) < layout.size or len(other) < layout.size:
             return False
-        return all(mine == theirs for part, mine, theirs, inside
-                   in self.layout.compared(one, other, self.run.endian)
-                   if pointers or inside or part.kind != "pointer")
-
-    def values_match(self, one, other):
-        return self.fields_match(one, other, pointers=False)
+        for part in layout.fields:
+            if not pointers and part.kind in ("pointer", "string", "view", "vector"):
+                continue
+            if part.take(one) != part.take(other):
+                return False
+        return True
 
     def hex(self, value):
         return "0x%0*x" % (self.run.word * 2, value)
 
-    def address(self, value):
+    @staticmethod
+    def address(value):
         return "0x%x" % value
 
     def frame_of(self, address):
-        if self.main_low is not None and self.main_low <= address and \
-                (self.main_top is None or address < self.main_top):
-            return "in main's frame"
-        if self.entry and self.entry["sp"] - 65536 < address < self.entry["sp"]:
-            return "in modify_by_value's own frame"
+        """Which frame holds address: the caller's (from its stack pointer at
+        the call up to its own caller's), the routine's (below that), or neither."""
+        low, top = self.entry.get("caller_sp"), self.entry.get("caller_top")
+        if low is not None and low <= address and (top is None or address < top):
+            return "in %s's frame" % self.run.caller
+        sp = self.entry["sp"]
+        if sp - 65536 < address < (low if low is not None else sp):
+            return "in %s's own frame" % self.run.routine
         return "outside both frames"
 
     def argument_values(self):
@@ -55,8 +64,8 @@ class Story:
         stack = bytes.fromhex(self.entry["stack"])
         word = self.run.word
         for at in range(0, len(stack) - word + 1, word):
-            value = int.from_bytes(stack[at:at + word], self.run.endian)
-            found.append(("on the stack at sp+%d" % at, value))
+            found.append((on_stack_at(at),
+                          int.from_bytes(stack[at:at + word], self.run.endian)))
         return found
 
     def register_bytes(self, facts, names):
@@ -66,126 +75,462 @@ class Story:
                         for name in present)
         return present, data
 
+    # ---- floating-point registers ------------------------------------------
+
+    def classes(self, layout):
+        """How x86-64 passes a record of 16 bytes at most: by eightbyte, "sse"
+        where every field in it is floating-point, else "integer"."""
+        found = []
+        for start in range(0, layout.size, 8):
+            inside = [part for part in layout.fields if part.offset < start + 8 and
+                      start < part.end]
+            if any(part.kind == "float" and part.size > 8 for part in inside):
+                found.append("memory")      # a long double: x87, passed on the stack
+            else:
+                found.append("sse" if inside and all(part.kind == "float" for part in inside)
+                             else "integer")
+        return found
+
+    def members(self, layout):
+        """The size of each field of a record that Arm passes one field to a
+        floating-point register (all its fields floats, or all doubles, four
+        at the most), or None."""
+        sizes = {part.size for part in layout.fields}
+        if layout.fields and len(layout.fields) <= 4 and len(sizes) == 1 and \
+                all(part.kind == "float" for part in layout.fields):
+            return sizes.pop()
+        return None
+
+    def floating(self, layout):
+        """Whether this machine passes the record, or part of it, in its
+        floating-point registers."""
+        if self.arch.key == "x86-64":
+            classes = self.classes(layout)
+            return layout.size <= 16 and "sse" in classes and "memory" not in classes
+        if self.arch.key in ("aarch64", "armhf"):
+            return self.members(layout) is not None
+        return False
+
+    def float_places(self, layout, reference, facts, integers, floats, first=False):
+        """Every way in which the registers held the record's bytes as this
+        machine passes a record with floating-point fields, in words; [] if
+        it passes this one otherwise. first: from the first register of each
+        kind on (a result), else from any (an argument among others)."""
+        if not self.floating(layout):
+            return []
+        found = []
+        carried = facts.get("floats", {})
+        if self.arch.key == "x86-64":
+            sse = [name for name, _ in floats if name in carried]
+            gpr = [name for name in integers if name in facts["registers"]]
+            classes = self.classes(layout)
+            starts = [(0, 0)] if first else [(i, j) for i in range(len(gpr) + 1)
+                                             for j in range(len(sse))]
+            for i, j in starts:
+                used, data = [], b""
+                for kind in classes:
+                    if kind == "sse":
+                        if j >= len(sse):
+                            break
+                        used.append((sse[j], carried[sse[j]], 8))
+                        j += 1
+                    else:
+                        if i >= len(gpr):
+                            break
+                        used.append((gpr[i], facts["registers"][gpr[i]], 8))
+                        i += 1
+                    data += used[-1][1].to_bytes(8, self.run.endian)
+                else:
+                    told = self.floated(used)
+                    if self.matches(layout, data[:layout.size], reference) and \
+                            told not in found:
+                        found.append(told)
+            return found
+        size = self.members(layout)
+        names = [name for name, slot in floats if slot == size and name in carried]
+        count = len(layout.fields)
+        for start in ([0] if first else range(len(names) - count + 1)):
+            used = [(name, carried[name], size) for name in names[start:start + count]]
+            data = b"".join(value.to_bytes(size, self.run.endian) for _, value, _ in used)
+            if len(used) == count and self.matches(layout, data, reference):
+                found.append(self.floated(used))
+        return found
+
+    def floated(self, used):
+        return join("%s (0x%0*x)" % (name, 2 * size, value) for name, value, size in used)
+
     def named(self, names, values):
-        return join(["%s (%s)" % (name, self.hex(values[name])) for name in names])
+        return join("%s (%s)" % (name, self.hex(values[name])) for name in names)
 
-    # ---- how the argument came ----------------------------------------------
+    # ---- the calling convention -----------------------------------------------
 
-    def arrival(self):
-        run, size = self.run, self.layout.size
-        copy, boy = run.copy, run.boy_before
-        sp = self.entry["sp"]
-        stack = bytes.fromhex(self.entry["stack"])
-        holders = [where for where, value in self.argument_values() if value == copy.address]
-        if copy.address == boy.address:
-            return "main passed boy's own address (%s)%s: p is boy itself, not a copy" % (
-                self.address(boy.address), " " + holders[0] if holders else "")
+    def convention(self):
+        """Where the convention puts each parameter and the result. A record
+        returned in registers when it is copied as its bytes goes back through
+        memory when it is not, and the arguments may move with it: the run's
+        own result tells which; where it does not, and they move, no place is
+        known."""
+        run = self.run
+        plain = convention.places(self.arch.key, run.formals, run.returned, True)
+        if run.returned is None:
+            return plain
+        other = convention.places(self.arch.key, run.formals, run.returned, False)
+        for places, result in (plain, other):
+            if result is not None and self.result_shows(result):
+                return places, result
+        if plain[0] is not None and plain[0] == other[0]:
+            return plain[0], None
+        return None, None
+
+    def result_shows(self, result):
+        """Whether the run bears out that the result went back at result."""
+        run = self.run
+        copy = run.parameter("returning", run.result.returns) \
+            if run.result is not None and run.result.returns is not None else None
+        if "registers" in result:
+            data = self.piece_bytes(self.back, result["registers"], result.get("high"))
+            return copy is not None and data is not None and \
+                self.matches(copy.layout, data[:copy.layout.size], copy.data)
+        if "hidden" in result:
+            # The address the caller passed there holds the copy's bytes as
+            # the call returns: the result's own record, or a temporary.
+            value = self.value_at(result["hidden"])
+            if value is None or copy is None:
+                return False
+            there = self.back.get("memory", {}).get(self.address(value))
+            stored = run.stored
+            return there is not None and \
+                ((stored is not None and value == stored.address) or
+                 self.frame_of(value) == "in %s's frame" % run.caller) and \
+                self.matches(copy.layout, bytes.fromhex(there), copy.data, pointers=False)
+        return False
+
+    def value_at(self, place):
+        """What a place that carries an argument held at the entry: "in rdi",
+        "on the stack at sp+4"."""
+        for where, value in self.argument_values():
+            if where == place:
+                return value
+        if place.startswith("in "):
+            return self.entry["registers"].get(place[3:])
+        return None
+
+    def slot(self, name):
+        for register, size in self.arch.floats + self.arch.float_results:
+            if register == name:
+                return size
+        return None
+
+    def piece_bytes(self, facts, pieces, high=False):
+        """The bytes that the registers named in pieces carry, in order; None
+        where one was not read."""
+        data = b""
+        for name, size in pieces:
+            if name in facts["registers"]:
+                held = facts["registers"][name].to_bytes(self.run.word, self.run.endian)
+            elif name in facts.get("floats", {}) and self.slot(name):
+                held = facts["floats"][name].to_bytes(self.slot(name), self.run.endian)
+            else:
+                return None
+            # A value narrower than its register lies at its low end: the
+            # last bytes on a big-endian machine, but for a float there.
+            data += held[-size:] if self.run.endian == "big" and not high else held[:size]
+        return data
+
+    def piece_words(self, facts, pieces):
+        said = []
+        for name, _ in pieces:
+            if name in facts["registers"]:
+                said.append("%s (%s)" % (name, self.hex(facts["registers"][name])))
+            else:
+                said.append("%s (0x%0*x)" % (name, 2 * self.slot(name), facts["floats"][name]))
+        return join(said)
+
+    # ---- how each argument came ----------------------------------------------
+
+    @staticmethod
+    def bytes_of(what, size, sliced, layout):
+        """The bytes that the routine got from the argument, in words."""
+        if sliced:
+            return "the %d bytes of %s's %s part" % (size, what, layout.name)
+        return "%s's %d bytes" % (what, size)
+
+    def arrival(self, parameter):
+        run, i = self.run, parameter.index
+        copy = run.parameter("arrived", i) or run.parameter("returning", i)
+        boy = run.argument("before", i)
+        layout, size = copy.layout, copy.layout.size
+        what = boy.variable if boy is not None else "the argument"
+        sliced = boy is not None and boy.layout is not layout
+        where_copy = "%s is at %s, %s" % (copy.variable, self.address(copy.address),
+                                          self.frame_of(copy.address))
+        placed = self.places.get(parameter.name) if self.places else None
+        holders = self.holders(parameter, copy, placed)
+        if parameter.place == "address" and not holders and parameter.passed == "value":
+            return ("the routine got the address of %s's copy, %s (%s), but show-copies did "
+                    "not find where it came in" % (what, copy.variable,
+                                                   self.address(copy.address)))
+        if boy is not None and copy.address == boy.address:
+            return "%s passed %s's own address (%s)%s: %s is %s itself, not a copy" % (
+                run.caller, what, self.address(boy.address),
+                " " + self.one_of(holders) if holders else "", copy.variable, what)
+        if not layout.fields:
+            return ("%s has no field, so no byte of it tells how it came; %s" % (
+                copy.variable, where_copy))
+        # What the copy was made of: the argument, or the part of it that the
+        # routine takes (the base of an object of a derived class).
+        base = boy.base or 0 if boy is not None else 0
+        reference = boy.data[base:base + size] if boy is not None else copy.data
         memory = self.entry.get("memory", {})
         if holders:
             there = memory.get(self.address(copy.address))
+            if there is not None and boy is not None and \
+                    self.matches(layout, bytes.fromhex(there), reference, pointers=False):
+                return ("%s made a copy of %s in a temporary at %s %s and passed its address "
+                        "%s: that temporary is %s" % (
+                            run.caller, what, self.address(copy.address),
+                            self.frame_of(copy.address), self.one_of(holders), copy.variable))
+            return "%s passed %s's address (%s, %s) %s" % (
+                run.caller, copy.variable, self.address(copy.address),
+                self.frame_of(copy.address), self.one_of(holders))
+        told = self.bytes_of(what, size, sliced, layout)
+        if placed is not None and "address" in placed:
+            # The caller passes the address of a copy that it made, and the
+            # routine keeps a copy of that copy.
+            where = placed["address"]
+            value = self.value_at(where)
+            there = memory.get(self.address(value)) if value is not None else None
             if there is not None and \
-                    self.values_match((bytes.fromhex(there), copy.address), held(boy)):
-                return ("main made a copy of boy in a temporary at %s %s and passed its "
-                        "address %s: that temporary is p"
-                        % (self.address(copy.address), self.frame_of(copy.address),
-                           holders[0]))
-            return "main passed p's address (%s, %s) %s" % (
-                self.address(copy.address), self.frame_of(copy.address), holders[0])
+                    self.matches(layout, bytes.fromhex(there), reference, pointers=False):
+                return ("%s made a copy of %s in a temporary at %s %s and passed its address "
+                        "%s; the routine copied that to %s, %s: that is %s" % (
+                            run.caller, what, self.address(value), self.frame_of(value), where,
+                            self.address(copy.address), self.frame_of(copy.address),
+                            copy.variable))
+            return ("at the routine's entry %s, where this machine's calling convention passes "
+                    "the address of a copy of %s, held no address at which show-copies found "
+                    "%s; %s" % (where, what, told, where_copy))
+        if placed is not None:
+            return self.placed_arrival(placed, copy, reference, told, where_copy)
+        return self.searched_arrival(copy, boy, reference, told, where_copy)
+
+    def holders(self, parameter, copy, placed):
+        """Where the copy's address came, for a routine that gets an address:
+        the convention's place if it held it, else every place that did."""
+        if parameter.place == "value" and parameter.passed == "value":
+            return []
+        if placed is not None:
+            where = placed.get("address")
+            if where is None and len(placed.get("registers", [])) == 1 and \
+                    "stack" not in placed:
+                where = "in " + placed["registers"][0][0]
+            elif where is None and "stack" in placed and "registers" not in placed:
+                where = on_stack_at(placed["stack"])
+            if where is not None:
+                return [where] if self.value_at(where) == copy.address else []
+        return [where for where, value in self.argument_values() if value == copy.address]
+
+    def placed_arrival(self, placed, copy, reference, told, where_copy):
+        """The arrival where the convention says where the record was passed."""
+        layout, size = copy.layout, copy.layout.size
+        sp = self.entry["sp"]
+        stack = bytes.fromhex(self.entry["stack"])
+        if placed.get("none"):
+            return "nothing of it is passed; %s" % where_copy
+        data, said = b"", []
+        if "registers" in placed:
+            data = self.piece_bytes(self.entry, placed["registers"], placed.get("high"))
+            if data is None:
+                return self.searched_arrival(copy, None, reference, told, where_copy)
+            said.append(self.piece_words(self.entry, placed["registers"]))
+        in_registers = len(data)
+        at = placed.get("stack")
+        if at is not None:
+            data += stack[at:at + size - in_registers]
+        if at is not None and not said and copy.address == sp + at:
+            if not self.matches(layout, data[:size], reference):
+                return "%s's bytes were %s (%s), %s: that stack slot is %s" % (
+                    copy.variable, on_stack_at(at), self.address(sp + at),
+                    self.frame_of(sp + at), copy.variable)
+        if len(data) < size or not self.matches(layout, data[:size], reference):
+            where = " and ".join(said + ([on_stack_at(at)[3:]] if at is not None else []))
+            return ("at the routine's entry %s, where this machine's calling convention puts "
+                    "them, did not hold %s; %s" % (where, told, where_copy))
+        if at is not None and not said:
+            slot = sp + at
+            if copy.address == slot:
+                return "%s were %s (%s), %s: that stack slot is %s" % (
+                    told, on_stack_at(at), self.address(slot), self.frame_of(slot),
+                    copy.variable)
+            came = "%s were %s (%s), %s" % (
+                told, on_stack_at(at), self.address(slot), self.frame_of(slot))
+            verb = "copied them to"
+        else:
+            came = "%s came in %s" % (told, said[0])
+            if at is not None:
+                came += ", and the last %d %s (%s), %s" % (
+                    size - in_registers, on_stack_at(at), self.address(sp + at),
+                    self.frame_of(sp + at))
+            verb = "stored them at"
+        if not self.matches(layout, copy.data, reference):
+            return "%s; %s" % (came, where_copy)
+        if at is not None and said and copy.address + in_registers == sp + at:
+            mine, theirs = self.frame_of(copy.address), self.frame_of(sp + at)
+            return ("%s; the routine stored the registers' %d bytes just below them, "
+                    "so that %s's %d bytes lie together at %s, %s" % (
+                        came, in_registers, copy.variable, size, self.address(copy.address),
+                        mine if mine == theirs else "partly %s and partly %s" % (mine, theirs)))
+        return "%s; the routine %s %s, %s: that is %s" % (
+            came, verb, self.address(copy.address), self.frame_of(copy.address), copy.variable)
+
+    def searched_arrival(self, copy, boy, reference, told, where_copy):
+        """Where the convention does not place the parameter: every place that
+        carries arguments and held its bytes, said as what the bytes show."""
+        layout, size = copy.layout, copy.layout.size
+        sp = self.entry["sp"]
+        stack = bytes.fromhex(self.entry["stack"])
+        memory = self.entry.get("memory", {})
         if sp <= copy.address and copy.address + size <= sp + len(stack):
             at = copy.address - sp
-            what = "boy's %d bytes were" % size \
-                if self.fields_match((stack[at:at + size], copy.address), held(boy)) \
-                else "p's bytes were"
-            return "%s on the stack at sp+%d (%s), %s: that stack slot is p" % (
-                what, at, self.address(copy.address), self.frame_of(copy.address))
-        names, data = self.register_bytes(self.entry, self.arch.arguments)
+            if self.matches(layout, stack[at:at + size], reference):
+                return "%s were %s (%s), %s: that stack slot is %s" % (
+                    told, on_stack_at(at), self.address(copy.address),
+                    self.frame_of(copy.address), copy.variable)
+        ways = self.float_places(layout, reference, self.entry, self.arch.arguments,
+                                 self.arch.floats)
+        names, data = self.register_bytes(self.entry, self.arch.arguments) \
+            if not self.floating(layout) else ([], b"")
         word = self.run.word
         for first in range(len(names)):
             carried = data[first * word:] + stack
-            if not self.fields_match((carried[:size], None), held(boy)):
-                continue
-            in_registers = min(size, len(data) - first * word)
-            used = names[first:first + -(-in_registers // word)]
-            told = "boy's %d bytes came in %s" % (size, self.named(used,
-                                                                   self.entry["registers"]))
-            if in_registers < size:
-                told += ", and the last %d on the stack at sp (%s), %s" % (
-                    size - in_registers, self.address(sp), self.frame_of(sp))
-            arrived = run.arrived
-            if arrived is not None and self.fields_match(held(arrived), held(boy)):
-                if in_registers < size and copy.address + in_registers == sp:
-                    # The registers' bytes went just below the stacked ones.
-                    mine, theirs = self.frame_of(copy.address), self.frame_of(sp)
-                    return ("%s; the routine stored the registers' %d bytes just below them, "
-                            "so that p's %d bytes lie together at %s, %s" % (
-                                told, in_registers, size, self.address(copy.address),
-                                mine if mine == theirs else
-                                "partly %s and partly %s" % (mine, theirs)))
-                return "%s; the routine stored them at %s, %s: that is p" % (
-                    told, self.address(copy.address), self.frame_of(copy.address))
-            return "%s; p is at %s, %s" % (
-                told, self.address(copy.address), self.frame_of(copy.address))
+            if self.matches(layout, carried[:size], reference):
+                in_registers = min(size, len(data) - first * word)
+                way = self.named(names[first:first + -(-in_registers // word)],
+                                 self.entry["registers"])
+                if in_registers < size:
+                    way += " and the %d bytes at sp" % (size - in_registers)
+                ways.append(way)
+        for at in self.stack_slots(size, boy):
+            if self.matches(layout, stack[at:at + size], reference):
+                ways.append("%s (%s)" % (on_stack_at(at)[3:], self.address(sp + at)))
         for where, value in self.argument_values():
             there = memory.get(self.address(value))
-            if value != boy.address and there is not None and \
-                    self.fields_match((bytes.fromhex(there), value), held(boy)):
-                return ("main made a copy of boy in a temporary at %s %s and passed its "
-                        "address %s; the routine copied that to %s, %s: that is p"
-                        % (self.address(value), self.frame_of(value), where,
-                           self.address(copy.address), self.frame_of(copy.address)))
-        return ("at the routine's entry boy's bytes were neither in its argument registers "
-                "nor on the stack; p is at %s, %s"
-                % (self.address(copy.address), self.frame_of(copy.address)))
+            if boy is not None and value != boy.address and there is not None and \
+                    self.matches(layout, bytes.fromhex(there), reference):
+                ways.append("a temporary at %s, whose address was %s" % (
+                    self.address(value), where))
+        if not ways:
+            own = told.split("'s ")[0] + "'s" if "'s " in told else "its"
+            return ("at the routine's entry show-copies found %s bytes neither in the "
+                    "registers that carry arguments (%s) nor in the stack words above the "
+                    "stack pointer; %s" % (own, self.looked_in(), where_copy))
+        held = "%s held %s" % (ways[0], told) if len(ways) == 1 else \
+            "%s lay in %d places: %s" % (told, len(ways), "; ".join(ways))
+        return ("at the routine's entry %s; show-copies cannot tell where this machine's "
+                "calling convention puts every parameter of this call, so it does not say "
+                "that they came %s. %s" % (
+                    held, "that way" if len(ways) == 1 else "any of these ways",
+                    where_copy[0].upper() + where_copy[1:]))
 
-    # ---- how the result went back -------------------------------------------
+    def one_of(self, places):
+        """The one place that held an address, or all of them, said to be so."""
+        if len(places) == 1:
+            return places[0]
+        return "%s (each held it: show-copies cannot tell which the routine took)" % join(places)
+
+    def stack_slots(self, size, boy):
+        """Where on the stack, as offsets from the stack pointer at the entry,
+        an argument of size bytes may have been passed: the words from where
+        this machine's stack arguments begin, but not the argument itself."""
+        stack = bytes.fromhex(self.entry["stack"])
+        sp, word = self.entry["sp"], min(self.run.word, 4)
+        low = self.arch.stack
+        for at in range(low, min(len(stack), low + 64 * self.run.word) - size + 1, word):
+            if boy is not None and sp + at < boy.address + boy.layout.size and \
+                    boy.address < sp + at + size:
+                continue
+            yield at
+
+    def looked_in(self):
+        """The argument registers that show-copies read, in few words."""
+        names = [name for name in self.arch.arguments if name in self.entry["registers"]]
+        told = names[0] + " to " + names[-1] if len(names) > 2 else join(names)
+        if any(name in self.entry.get("floats", {}) for name, _ in self.arch.floats):
+            told = (told + " and " if told else "") + "the floating-point ones"
+        return told or "this machine passes none in registers"
+
+    # ---- how the result went back --------------------------------------------
 
     def departure(self):
-        run, size = self.run, self.layout.size
-        copy, boy2 = run.copy, run.boy2
-        names, data = self.register_bytes(self.back, self.arch.results)
-        if len(data) >= size and self.fields_match((data[:size], None), held(copy)):
-            used = names[:-(-size // self.run.word)]
-            stored = "main stored them in boy2" \
-                if self.fields_match(held(boy2), held(copy)) else "boy2 does not hold them"
-            return "the routine returned p's %d bytes in %s; %s" % (
-                size, self.named(used, self.back["registers"]), stored)
-        results = self.back["registers"]
-        memory = self.back.get("memory", {})
-        written = {address: bytes.fromhex(data) for address, data in memory.items()}
-
-        def holds_the_copy(value):
-            there = written.get(self.address(value))
-            return there is not None and self.values_match((there, value), held(copy))
-
-        for where, value in self.argument_values():
-            if value != boy2.address or not holds_the_copy(value):
-                continue
-            told = ("the routine wrote the result through a hidden pointer that main passed "
-                    "%s: %s, boy2's own address" % (where, self.address(value)))
-            holding = [name for name in self.arch.results if results.get(name) == value]
+        run = self.run
+        stored = run.stored
+        copy = run.parameter("returning", run.result.returns)
+        layout, size = copy.layout, copy.layout.size
+        place = self.result_place
+        if not layout.fields:
+            return "%s has no field, so no byte of it tells how it went back" % copy.variable
+        if place is None:
+            return "how the result went back is not clear from the registers and memory at " \
+                   "the return"
+        if "registers" in place:
+            kept = "%s stored them in %s" % (run.caller, stored.variable) \
+                if stored is not None and self.matches(layout, stored.data, copy.data) \
+                else "no record of %s holds them after the call" % run.caller
+            return "the routine returned %s's %d bytes in %s; %s" % (
+                copy.variable, size, self.piece_words(self.back, place["registers"]), kept)
+        where = place["hidden"]
+        value = self.value_at(where)
+        if stored is not None and value == stored.address:
+            told = ("the routine wrote the result through a hidden pointer that %s passed %s: "
+                    "%s, %s's own address" % (run.caller, where, self.address(value),
+                                              stored.variable))
+            holding = [name for name in self.arch.results
+                       if self.back["registers"].get(name) == value]
             if holding:
                 told += " (%s held it on the return)" % holding[0]
             return told
-        for where, value in self.argument_values():
-            if value in (copy.address, run.boy_before.address) or \
-                    self.frame_of(value) != "in main's frame":
-                continue
-            if holds_the_copy(value):
-                copied = "main then copied it into boy2" \
-                    if self.values_match(held(boy2), held(copy)) \
-                    else "boy2 does not hold it"
-                return ("the routine wrote the result through a hidden pointer that main "
-                        "passed %s, to a temporary at %s in main's frame; %s"
-                        % (where, self.address(value), copied))
-        return ("how the result went back is not clear from the registers and memory at "
-                "the return")
+        copied = "%s then copied it into %s" % (run.caller, stored.variable) \
+            if stored is not None and self.matches(layout, stored.data, copy.data,
+                                                   pointers=False) \
+            else "no record of %s holds it after the call" % run.caller
+        return ("the routine wrote the result through a hidden pointer that %s passed %s, to "
+                "a temporary at %s in %s's frame; %s" % (
+                    run.caller, where, self.address(value), run.caller, copied))
+
+    def byte_order(self):
+        """A line on reading a register's value against the bytes in memory."""
+        if self.run.endian == "big":
+            return "%s is big-endian: a register's value reads in the order its bytes lie " \
+                   "in memory, highest byte first" % self.arch.title
+        return "%s is little-endian: a register's lowest byte is the one that goes lowest " \
+               "in memory, so its value reads the other way round from the bytes" \
+               % self.arch.title
 
     def tell(self):
+        """[(label, sentence)]: the way in of each parameter, the way back."""
         if not self.entry or not self.back:
             return []
-        return [("in", self.arrival()), ("out", self.departure())]
+        told = []
+        single = len(self.run.parameters) == 1
+        for parameter in self.run.parameters:
+            label = "in" if single else "%s in" % parameter.name
+            told.append((label, self.arrival(parameter)))
+        if self.run.result is not None and self.run.result.returns is not None:
+            told.append(("out", self.departure()))
+        if any(" came in " in sentence or " in %s (" % name in sentence
+               for _, sentence in told for name in self.arch.results):
+            told.append(("note", self.byte_order()))
+        return told
+
+    @property
+    def heading(self):
+        """What the lines tell of."""
+        if all(parameter.passed == "value" for parameter in self.run.parameters):
+            return "How the copies travelled:" if len(self.run.parameters) > 1 \
+                else "How the copy travelled:"
+        return "What travelled:"
 
 
 def travel(run, arch):
-    """[(label, sentence)] for the way in and the way back."""
-    return Story(run, arch).tell()
+    """The Story of a run: its lines with tell(), its heading."""
+    return Story(run, arch)

@@ -1,7 +1,7 @@
-// Test fixture for show-copies: byvalue built with the optimiser on,
-// and nothing takes boy's address. Built with ROUTINE=noinline, boy and the
-// copy live in registers only; with ROUTINE=always_inline, there is no call
-// at all. Either way show-copies must refuse, never judge.
+// Test fixture for show-copies: byvalue with its routine optimised in a way
+// that hides it: inlined into main (OPTIMISED_BY_always_inline, in a build
+// with the optimiser on), or optimised on its own in an -O0 build, by a
+// pragma or an attribute. Either way show-copies must refuse, never judge.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,13 +11,26 @@ struct person {
     char name[10];
 };
 
-__attribute__((ROUTINE)) inline person modify_by_value(person p)
+#if defined(OPTIMISED_BY_pragma)
+#pragma GCC optimize("O2")
+#define ROUTINE
+#elif defined(OPTIMISED_BY_attribute)
+#define ROUTINE __attribute__((optimize("O2"), noinline))
+#else
+#define ROUTINE __attribute__((always_inline)) inline
+#endif
+
+ROUTINE person modify_by_value(person p)
 {
     p.no = 10;
     std::strcpy(p.name, "pelirna");
     std::printf("in function:\nno=%d, name=%c...\n", p.no, p.name[0]);
     return p;
 }
+
+#if defined(OPTIMISED_BY_pragma)
+#pragma GCC reset_options
+#endif
 
 int main()
 {

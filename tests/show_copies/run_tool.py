@@ -1,6 +1,7 @@
 """Runs show-copies once, as a learner would, and checks what it did.
 
 Usage: run_tool.py TOOL PROGRAM STATUS [option...]
+  --call FUNCTION   show the first call of FUNCTION
   --says TEXT       the report holds TEXT (whitespace, and so wrapping, ignored)
   --not-says TEXT   the report does not hold TEXT
   --matches REGEX   the report, its whitespace squeezed to single spaces, has a
@@ -9,7 +10,19 @@ Usage: run_tool.py TOOL PROGRAM STATUS [option...]
                     that holds TEXT
   --as HOW          run it on: a copy at a path with spaces (spaced), a copy
                     without execute permission (unexecutable), a shell script
-                    (script), or a path that does not exist (missing)
+                    (script), a path that does not exist (missing); or a copy
+                    whose name a shell would take for a command (backtick, pipe,
+                    glob: each would run a program beside it that leaves a mark),
+                    holds an escape sequence (escape) or a Latin-1 byte (latin1),
+                    begins with "-" (dash), or that has gdb scripts beside it
+                    that leave a mark if loaded (beside): the mark must not be
+                    left, and the heading shows the name escaped
+  --without-source  run it while the program's source files (those named in
+                    its directory) are moved away
+  --within SECONDS  it must end within SECONDS
+  --child-gone      the program writes where SHOW_COPIES_CHILD names the process
+                    id of a child it leaves; that child must not outlive the tool
+  --on-terminal     run it on a terminal of 80 columns (its screen is the report)
   --tmpdir-space    run with TMPDIR set to a directory whose name has a space
   --replays         also keep the run with --moments, show it again with
                     --from-moments, and require the same report and status
@@ -23,12 +36,14 @@ whatever status the test expects.
 """
 
 import argparse
+import glob
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ElementTree
 
 import terminal
@@ -42,7 +57,7 @@ def squeeze(text):
 
 def after_heading(report):
     """The report from its second sentence on: the first names how it was read."""
-    return report[report.find("A person is"):]
+    return report[report.find("The first call of"):]
 
 
 def shows(report):
@@ -67,23 +82,53 @@ def draw(path):
     return records, verdicts
 
 
+# Names that a shell would run something for; each would run "evil" (found
+# on PATH, which has the program's folder first) or "xy" (beside it).
+SHELL_NAMES = {"backtick": "by`evil`value", "pipe": "by value | evil",
+               "glob": "x[y]", "escape": "by\x1b[31mvalue", "latin1": "by\udce9value",
+               "dash": "-byvalue"}
+EVIL = "#!/bin/sh\ntouch '%s'\n"
+
+
 def program_to_run(how, program, work):
+    """The path to run the tool on, and the mark a wrong launch would leave."""
+    mark = os.path.join(work, "mark")
     if how is None:
-        return program
+        return program, mark
     if how == "missing":
-        return os.path.join(work, "no such program")
+        return os.path.join(work, "no such program"), mark
     if how == "script":
         path = os.path.join(work, "byvalue.sh")
         with open(path, "w") as file:
             file.write("#!/bin/sh\necho before function\n")
         os.chmod(path, 0o755)
-        return path
-    folder = os.path.join(work, "a folder with spaces")
+        return path, mark
+    folder = os.path.join(work, "a folder with spaces" if how == "spaced" else "folder")
     os.mkdir(folder)
-    path = os.path.join(folder, "by value" + os.path.splitext(program)[1])
+    for evil in ("evil", "xy"):
+        with open(os.path.join(folder, evil), "w") as file:
+            file.write(EVIL % mark)
+        os.chmod(os.path.join(folder, evil), 0o755)
+    name = SHELL_NAMES.get(how, "by value") + os.path.splitext(program)[1]
+    path = os.path.join(folder, name)
     shutil.copy(program, path)
     os.chmod(path, 0o644 if how == "unexecutable" else 0o755)
-    return path
+    if how == "beside":
+        # Scripts that gdb would load for the program, were it told to.
+        for script in (path + "-gdb.py", path + "-gdb.gdb"):
+            with open(script, "w") as file:
+                file.write("python open(%r, 'w')\n" % mark if script.endswith(".gdb")
+                           else "open(%r, 'w')\n" % mark)
+    return path, mark
+
+
+def sources_of(program):
+    """The source files of a fixture built from cases/NAME.cpp."""
+    name = os.path.basename(program)
+    if name.startswith("case_"):
+        name = name[len("case_"):]
+    here = os.path.dirname(os.path.abspath(__file__))
+    return glob.glob(os.path.join(here, "cases", name + ".cpp"))
 
 
 def main():
@@ -91,12 +136,18 @@ def main():
     options.add_argument("tool")
     options.add_argument("program")
     options.add_argument("status", type=int)
+    options.add_argument("--call")
     options.add_argument("--says", action="append", default=[])
     options.add_argument("--not-says", action="append", default=[])
     options.add_argument("--matches", action="append", default=[])
     options.add_argument("--error")
     options.add_argument("--as", dest="how",
-                         choices=["spaced", "unexecutable", "script", "missing"])
+                         choices=["spaced", "unexecutable", "script", "missing"] +
+                         list(SHELL_NAMES) + ["beside"])
+    options.add_argument("--without-source", action="store_true")
+    options.add_argument("--within", type=float)
+    options.add_argument("--child-gone", action="store_true")
+    options.add_argument("--on-terminal", action="store_true")
     options.add_argument("--tmpdir-space", action="store_true")
     options.add_argument("--replays", action="store_true")
     options.add_argument("--svg", action="store_true")
@@ -104,34 +155,56 @@ def main():
     arguments = options.parse_args()
 
     work = tempfile.mkdtemp(prefix="show-copies-test-")
+    hidden = []
+    child = os.path.join(work, "child")
     try:
-        env = dict(os.environ)
+        env = dict(os.environ, SHOW_COPIES_CHILD=child)
         env.pop("NO_COLOR", None)
         if arguments.tmpdir_space:
             env["TMPDIR"] = os.path.join(work, "temp dir")
             os.mkdir(env["TMPDIR"])
-        program = program_to_run(arguments.how, arguments.program, work)
+        program, mark = program_to_run(arguments.how, arguments.program, work)
+        if arguments.how in SHELL_NAMES:
+            env["PATH"] = os.path.dirname(program) + os.pathsep + env.get("PATH", "")
+        if arguments.without_source:
+            for source in sources_of(arguments.program):
+                os.rename(source, source + ".hidden")
+                hidden.append(source)
         kept = os.path.join(work, "moments.json")
         picture = os.path.join(work, "copies.svg")
-        command = [arguments.tool, program] + \
+        # A name that begins with "-", run from its folder, is given after
+        # "--", as a learner must.
+        dash = arguments.how == "dash"
+        command = [os.path.abspath(arguments.tool)] + \
+            (["--call", arguments.call] if arguments.call else []) + \
             (["--moments", kept] if arguments.replays else []) + \
-            (["--svg", picture] if arguments.svg else [])
-        if arguments.predict is not None:
-            said = terminal.converse(command + ["--predict"], arguments.predict.split(),
-                                     dict(env, NO_COLOR="1"), WIDTH, 90)
+            (["--svg", picture] if arguments.svg else []) + \
+            (["--", os.path.basename(program)] if dash else [program])
+        where = os.path.dirname(program) if dash else None
+        started = time.monotonic()
+        if arguments.predict is not None or arguments.on_terminal:
+            said = terminal.converse(
+                command + (["--predict"] if arguments.predict is not None else []),
+                arguments.predict.split() if arguments.predict else [],
+                dict(env, NO_COLOR="1"), WIDTH, 90)
             status, report, errors = said.status, said.screen, said.errors
         else:
-            done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
+            done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, cwd=where,
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=90)
             status = done.returncode
             report = done.stdout.decode("utf-8", "replace")
             errors = done.stderr.decode("utf-8", "replace")
+        took = time.monotonic() - started
         again = subprocess.run([arguments.tool, "--from-moments", kept], env=env,
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, timeout=30) \
             if arguments.replays else None
         drawn = draw(picture) if arguments.svg else None
+        marked = os.path.exists(mark)
+        left = child_left(child) if arguments.child_gone else None
     finally:
+        for source in hidden:
+            os.rename(source + ".hidden", source)
         shutil.rmtree(work, ignore_errors=True)
     print(report, end="")
     print(errors, end="", file=sys.stderr)
@@ -148,6 +221,20 @@ def main():
     for text in arguments.says:
         if squeeze(text) not in squeeze(report):
             failures.append("the report does not say: %s" % text)
+    if marked:
+        failures.append("the launch ran something else than the program")
+    if arguments.how == "escape" and status != 2 and "\\x1b" not in report:
+        failures.append("the heading does not show the escape escaped")
+    if arguments.how == "latin1" and status != 2 and "\\xe9" not in report:
+        failures.append("the heading does not show the Latin-1 byte escaped")
+    if "\033" in report and not arguments.on_terminal and arguments.predict is None:
+        failures.append("the report holds an escape sequence")
+    if arguments.within is not None and took > arguments.within:
+        failures.append("it took %.1f s, more than %g" % (took, arguments.within))
+    if left:
+        failures.append("the program's child %d is still running" % left)
+    elif arguments.child_gone and left is None:
+        failures.append("the program left no child to look for")
     for pattern in arguments.matches:
         if not re.search(pattern, squeeze(report)):
             failures.append("the report has no match for: %s" % pattern)
@@ -182,6 +269,23 @@ def main():
     for failure in failures:
         print("FAIL: " + failure)
     return 1 if failures else 0
+
+
+def child_left(path):
+    """The process id written at path if that process still runs (a zombie,
+    killed but not yet reaped, does not); 0 if it does not; None if none was
+    written."""
+    try:
+        with open(path) as file:
+            pid = int(file.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return None
+    try:
+        with open("/proc/%d/stat" % pid, "rb") as file:
+            stat = file.read()
+    except OSError:
+        return 0
+    return 0 if stat[stat.rindex(b")") + 2:].split()[0] in (b"Z", b"X") else pid
 
 
 if __name__ == "__main__":

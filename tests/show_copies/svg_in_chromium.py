@@ -1,8 +1,9 @@
 """Opens the picture of a recorded shallow copy in headless Chromium and looks
-at the screenshot: something is drawn; the cells of changed bytes have the
-mark colour and the others are white; their bytes, the records' addresses
-and the verdicts are drawn in the ink colour; the arrows' ends are there.
-Exits 77 (skipped) when chromium is not installed."""
+at the screenshot: something is drawn; the cells of the bytes compared and
+found different have the mark colour, the other bytes' cells are white and
+padding's are neither; their bytes, the records' addresses and the verdicts
+are drawn in their colours; the arrows' ends are there. Exits 77 (skipped)
+only when chromium is not installed."""
 
 import math
 import os
@@ -14,10 +15,8 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 
 import png
-from recorded import arch, run
+from recorded import seen
 from show_copies import render_svg
-from show_copies.judge import judge
-from show_copies.travel import travel
 
 SVG = "{http://www.w3.org/2000/svg}"
 MARK, INK, ARROW, PAPER = (png.colour(c) for c in (render_svg.MARK, render_svg.INK,
@@ -65,8 +64,7 @@ def main():
     if chromium is None:
         print("skipped: chromium is not installed (apt-get install chromium)")
         return 77
-    one = run("shallow_copy")
-    svg = render_svg.render(one, judge(one), travel(one, arch("shallow_copy")), "shallow_copy")
+    svg = render_svg.render(seen("shallow_copy"))
     work = tempfile.mkdtemp(prefix="show-copies-test-")
     try:
         root, image, size = screenshot(chromium, svg, work)
@@ -84,11 +82,15 @@ def main():
                 if row[at:at + 3] != b"\xff\xff\xff")
     check(drawn > image.width * image.height // 2 // 50, "the screenshot is nearly blank")
 
-    # p's no, boy2's and the shared text as the routine left it.
+    # p's no, boy2's, and the five places that "pelirna" and "John" both have
+    # in the shared text, as the routine and the caller after it saw it.
     changed = places(root, "cell changed")
-    plain = places(root, "cell", "returning-p")
-    check(len(changed) == 18 and len(plain) == 11, "%d changed cells, and p has %d plain ones"
-          % (len(changed), len(plain)))
+    box = [group.get("id") for group in root.iter(SVG + "g") if group.get("class") == "pointee"]
+    plain = places(root, "cell", "returning-p") + places(root, "cell", box[0])
+    padding = places(root, "cell padding")
+    check(len(changed) == 12 and len(plain) == 11 + 11 and len(padding) == 16,
+          "%d changed cells, %d plain ones in p and the text, %d of padding"
+          % (len(changed), len(plain), len(padding)))
     for x, y, right, bottom in changed:
         check(image.count(MARK, x, y, right, bottom) >= (right - x) * (bottom - y) // 2,
               "the changed cell at %d,%d is not filled with the mark colour: %s"
@@ -100,6 +102,11 @@ def main():
               "the plain cell at %d,%d is %s, not white" % (x, y, image.pixel(x + 4, y + 4)))
         check(image.count(INK, x + 2, y + 2, right - 2, bottom - 2, 60) >= 10,
               "the plain cell at %d,%d shows no byte in ink" % (x, y))
+    for x, y, right, bottom in padding:
+        check(image.count(MARK, x, y, right, bottom) == 0 and
+              not png.near(image.pixel(x + 4, y + 4), PAPER, 8),
+              "the padding cell at %d,%d is %s: marked, or plain white"
+              % (x, y, image.pixel(x + 4, y + 4)))
     for text in root.iter(SVG + "text"):
         if text.get("class") in ("address", "verdict"):
             x, y = float(text.get("x")), float(text.get("y"))

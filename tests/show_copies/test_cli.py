@@ -1,6 +1,7 @@
 """show-copies' command line, on a recorded run (no gdb): what it does when
-its report cannot be written, and with arguments it cannot take; and that a
-run writes nothing beside its modules."""
+its report cannot be written, and with arguments it cannot take; what its
+help names; and that a run writes no bytecode beside its modules, in the
+source tree and installed."""
 
 import os
 import re
@@ -11,10 +12,11 @@ import sys
 import tempfile
 import unittest
 
-from recorded import HERE
-
-TOOL = os.path.join(HERE, "..", "..", "show-copies", "show-copies")
-RECORDED = [sys.executable, TOOL, "--from-moments", os.path.join(HERE, "moments", "x86-64.json")]
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOOLS = os.path.join(HERE, "..", "..", "show-copies")
+TOOL = os.path.join(TOOLS, "show-copies")
+MOMENTS = os.path.join(HERE, "moments", "x86-64.json")
+RECORDED = [sys.executable, TOOL, "--from-moments", MOMENTS]
 
 
 def gone():
@@ -22,6 +24,11 @@ def gone():
     read, write = os.pipe()
     os.close(read)
     return write
+
+
+def run(arguments, **options):
+    return subprocess.run([sys.executable, TOOL] + arguments, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30, **options)
 
 
 class OutputTest(unittest.TestCase):
@@ -32,6 +39,7 @@ class OutputTest(unittest.TestCase):
              "show-copies: cannot write the report: No space left on device\n"),
             ("closed", lambda: None, ["sh", "-c", 'exec "$@" >&-', "sh"] + RECORDED, 2,
              "show-copies: cannot write the report: standard output is closed\n"),
+            # As any other program that writes to a pipe nobody reads.
             ("a reader that has gone", gone, RECORDED, -signal.SIGPIPE, ""),
         ]
         for title, output, command, status, errors in cases:
@@ -45,6 +53,12 @@ class OutputTest(unittest.TestCase):
                         os.close(out)
                 self.assertEqual((done.returncode, done.stderr.decode()), (status, errors))
 
+    def test_the_report_is_written_whole(self):
+        done = run(["--from-moments", MOMENTS])
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertTrue(done.stdout.decode().startswith("One run of build/dev/byvalue"))
+        self.assertIn(b"\nyes boy2's no and name are the copy's\n", done.stdout)
+
 
 class UsageTest(unittest.TestCase):
     def test_a_usage_error_is_one_line_and_status_2(self):
@@ -52,21 +66,34 @@ class UsageTest(unittest.TestCase):
             (["--bogus"], "unrecognized arguments: --bogus"),
             (["--svg"], "argument --svg: expected one argument"),
             (["one", "two"], "unrecognized arguments: two"),
-            (RECORDED[2:] + ["a-program"], "--from-moments shows a recorded run"),
+            (["--color=sometimes"], "invalid choice: 'sometimes'"),
+            (["--colour", "sometimes"], "invalid choice: 'sometimes'"),
+            (["--from-moments"], "argument --from-moments: expected one argument"),
+            (["--from-moments", MOMENTS, "a-program"], "--from-moments shows a recorded run"),
+            (["--from-moments", MOMENTS, "--call", "f"], "--from-moments shows a recorded run"),
+            # Even the default, named: the recording may be of another call.
+            (["--from-moments", MOMENTS, "--call", "modify_by_value"],
+             "--from-moments shows a recorded run"),
+            (["--from-moments", MOMENTS, "--moments", "again.json"],
+             "--from-moments shows a recorded run"),
         ]
         for arguments, says in cases:
             with self.subTest(arguments=arguments):
-                done = subprocess.run([sys.executable, TOOL] + arguments,
-                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                      stderr=subprocess.PIPE, timeout=30)
+                done = run(arguments)
                 self.assertEqual((done.returncode, done.stdout), (2, b""))
                 self.assertRegex(done.stderr.decode(), r"\Ashow-copies: [^\n]*%s[^\n]*\n\Z"
                                  % re.escape(says))
 
+    def test_the_help_names_every_option(self):
+        done = run(["--help"])
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        for option in ("--call FUNCTION", "--moments FILE", "--svg FILE", "--predict",
+                       "--color", "--from-moments FILE"):
+            self.assertIn(option, done.stdout.decode())
+
 
 class InstallTest(unittest.TestCase):
-    def test_a_run_writes_nothing_beside_the_modules(self):
-        tools = os.path.join(HERE, "..", "..", "show-copies")
+    def test_a_run_writes_no_bytecode_beside_the_modules(self):
         env = dict(os.environ)
         env.pop("PYTHONDONTWRITEBYTECODE", None)
         # Where the launcher and the package lie: in the tree, and installed.
@@ -75,17 +102,21 @@ class InstallTest(unittest.TestCase):
             with self.subTest(launcher):
                 work = tempfile.mkdtemp(prefix="show-copies-test-")
                 self.addCleanup(shutil.rmtree, work)
-                os.makedirs(os.path.dirname(os.path.join(work, package)))
-                shutil.copytree(os.path.join(tools, "show_copies"), os.path.join(work, package),
+                shutil.copytree(os.path.join(TOOLS, "show_copies"), os.path.join(work, package),
                                 ignore=shutil.ignore_patterns("__pycache__"))
                 os.makedirs(os.path.join(work, os.path.dirname(launcher)), exist_ok=True)
                 shutil.copy(TOOL, os.path.join(work, launcher))
-                done = subprocess.run([sys.executable, os.path.join(work, launcher)] +
-                                      RECORDED[2:], env=env, stdin=subprocess.DEVNULL,
-                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+                # Without -B, as a learner runs it.
+                done = subprocess.run([sys.executable, os.path.join(work, launcher),
+                                       "--from-moments", MOMENTS, "--svg",
+                                       os.path.join(work, "copies.svg")], env=env,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=30)
                 self.assertEqual((done.returncode, done.stderr), (0, b""))
-                written = [path for path, folders, files in os.walk(work)
-                           if "__pycache__" in folders]
+                self.assertIn(b"yes boy, p and boy2", done.stdout)
+                written = [os.path.join(path, name) for path, folders, files in os.walk(work)
+                           for name in folders + files
+                           if name == "__pycache__" or name.endswith((".pyc", ".pyo"))]
                 self.assertEqual(written, [])
 
 

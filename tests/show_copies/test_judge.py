@@ -1,115 +1,186 @@
-"""The verdicts and notes, on recorded runs and on runs changed to break one."""
+"""The verdicts, notes and facts, on each recorded run and on runs changed at
+one byte or one region: each change breaks the one verdict it should, or none,
+and what cannot be proven is a refusal."""
 
+import os
 import unittest
 
-from recorded import PROGRAMS, record, run, set_byte
+from recorded import HERE, PROGRAMS, RECORDINGS, record, region, run, set_byte
+from show_copies.errors import Cannot
 from show_copies.judge import judge
 
-DISTINCT = "boy, p and boy2 have three different addresses"
-UNCHANGED = "boy's bytes are the same before and after the call (padding aside)"
-RETURNED = "boy2's no and name are the copy's"
+# The README's three, which the program's own runs must say on every target.
+README = ["boy, p and boy2 have three different addresses",
+          "boy's bytes are the same before and after the call (padding aside)",
+          "boy2's no and name are the copy's"]
+DISTINCT = README[0]
+POINTED = ("boy's bytes and the text its name points at are the same before and after the "
+           "call (padding aside)")
+POINTED_COPY = "boy2's no and the text its name points at are the copy's"
+BY_REFERENCE = [(False, DISTINCT), (False, README[1]), (True, "boy2's no and name are p's")]
+ITSELF = "p has boy's own address: the routine got boy itself, not a copy"
 SHALLOW = ("the copy was shallow: boy's name and p's name point at the same text, and the "
            "routine changed it")
+DEEP = "the copy was deep: p's name points at a copy of boy's text, at an address of its own"
+ODD = ("boy's town and p's town pointed at the same text, and the routine left it as it was; "
+       "then the routine pointed p's town at other text")
+
+# Each recording: its verdicts (holds, claim) and its notes.
+RECORDED = dict([(name, ([(True, claim) for claim in README], [])) for name in PROGRAMS] + [
+    ("by_reference", (BY_REFERENCE, [ITSELF])),
+    ("latin1_by_reference", (BY_REFERENCE, [ITSELF])),
+    ("shallow_copy", ([(True, DISTINCT), (False, POINTED), (True, POINTED_COPY)], [SHALLOW])),
+    ("shallow_copy-s390x", ([(True, DISTINCT), (False, POINTED), (True, POINTED_COPY)],
+                            [SHALLOW])),
+    ("deep_copy", ([(True, DISTINCT), (True, POINTED), (True, POINTED_COPY)], [DEEP])),
+    ("odd_record", ([(True, DISTINCT), (True, "boy's bytes and the text its town points at "
+                                              "are the same before and after the call "
+                                              "(padding aside)"),
+                     (True, "boy2's fields are the copy's")], [ODD])),
+    ("string_name", ([(True, DISTINCT), (True, "boy's no and name are the same before and "
+                                               "after the call (padding aside)"),
+                      (True, README[2])], [])),
+])
 
 
-def holds(judgement):
-    return [verdict.holds for verdict in judgement.verdicts]
+def said(judgement):
+    return [(verdict.holds, verdict.claim) for verdict in judgement.verdicts]
 
 
 class RecordedTest(unittest.TestCase):
-    def test_each_recorded_run_gets_its_verdicts_and_notes(self):
-        cases = [(name, [True, True, True], []) for name in PROGRAMS] + [
-            ("by_reference", [False, False, True], ["p has boy's own address"]),
-            ("latin1_by_reference", [False, False, True], ["p has boy's own address"]),
-            ("shallow_copy", [True, False, True], [SHALLOW]),
-            ("shallow_copy-s390x", [True, False, True], [SHALLOW]),
-            ("deep_copy", [True, True, True], ["the copy was deep: p's name points at a copy "
-                                               "of boy's text"]),
-            ("odd_record", [True, True, True], ["then the routine pointed p's town at other"]),
-            ("string_name", [True, True, True], [
-                "boy's name._M_dataplus._M_p points into boy itself (boy+24) and p's into p "
-                "(p+24)", "the bytes of name.<anonymous> past the end of the text are left"]),
-        ]
-        for name, verdicts, notes in cases:
+    def test_the_table_holds_every_recording(self):
+        self.assertEqual(sorted(RECORDED), RECORDINGS)
+
+    def test_each_recording_gets_its_verdicts_and_notes(self):
+        for name, (verdicts, notes) in RECORDED.items():
             with self.subTest(name):
                 judgement = judge(run(name))
-                self.assertEqual(holds(judgement), verdicts)
-                self.assertEqual(judgement.holds, all(verdicts))
-                self.assertEqual(len(judgement.notes), len(notes))
-                for note, part in zip(judgement.notes, notes):
-                    self.assertIn(part, note)
+                self.assertEqual(said(judgement), verdicts)
+                self.assertEqual(judgement.notes, notes)
+                self.assertEqual(judgement.holds, all(holds for holds, _ in verdicts))
 
-    def test_the_plain_records_claims_are_the_readmes(self):
-        for name in PROGRAMS:
+    def test_the_readme_says_the_three_claims(self):
+        with open(os.path.join(HERE, "..", "..", "README.md"), encoding="utf-8") as file:
+            readme = " ".join(file.read().split())
+        for claim in README:
+            with self.subTest(claim):
+                self.assertIn("yes " + claim, readme)
+
+    def test_each_fact_has_its_question_and_answer(self):
+        copy = ("returning", "Will p live at boy's address?", False)
+        cases = {
+            "x86-64": [copy, ("after", "Will boy's bytes change?", False),
+                       ("after", "Will boy2's no and name be p's?", True)],
+            "by_reference": [("returning", "Will p live at boy's address?", True),
+                             ("after", "Will boy's bytes change?", True),
+                             ("after", "Will boy2's no and name be p's?", True)],
+            "shallow_copy": [copy, ("after", "Will boy's own bytes change?", False),
+                             ("after", "Will the text boy's name points at change?", True),
+                             ("after", "Will boy2's no and the text its name points at be "
+                                       "p's?", True)],
+            "deep_copy": [copy, ("after", "Will boy's own bytes change?", False),
+                          ("after", "Will the text boy's name points at change?", False),
+                          ("after", "Will boy2's no and the text its name points at be p's?",
+                           True)],
+        }
+        whys = {"by_reference": "boy's no and name changed: p was boy itself, so the routine "
+                                "wrote into boy",
+                "shallow_copy": SHALLOW, "deep_copy": DEEP}
+        for name, expected in cases.items():
             with self.subTest(name):
-                claims = [verdict.claim for verdict in judge(run(name)).verdicts]
-                self.assertEqual(claims, [DISTINCT, UNCHANGED, RETURNED])
-
-    def test_a_record_with_a_pointer_is_judged_by_what_it_points_at(self):
-        claims = [verdict.claim for verdict in judge(run("shallow_copy")).verdicts]
-        self.assertEqual(claims[1:], [
-            "boy's bytes and the text its name points at are the same before and after the "
-            "call (padding aside)",
-            "boy2's no and the text its name points at are the copy's"])
+                facts = judge(run(name)).facts
+                self.assertEqual([(fact.moment, fact.ask, fact.answer) for fact in facts],
+                                 expected)
+                self.assertTrue(all(fact.why for fact in facts))
+                if name in whys:
+                    self.assertIn(whys[name], [fact.why for fact in facts])
 
 
-def pointee(data, moment, variable):
-    return record(data, moment, variable)["pointees"]["name"]
+def text(moment, variable, data):
+    def change(recorded):
+        region(recorded, moment, variable).update(bytes=data.hex())
+    return change
+
+
+def byte(moment, variable, offset, value):
+    return lambda data: set_byte(data, moment, variable, offset, value)
+
+
+def at_p(data):
+    record(data, "after", "boy2")["address"] = record(data, "returning", "p")["address"]
+
+
+def left_alone(data):
+    region(data, "after", "boy")["bytes"] = region(data, "before", "boy")["bytes"]
+
+
+# (the change, the recording, the change, verdicts that hold, a note it must
+# begin with, or None for the recording's own)
+CHANGED = [
+    ("padding is never compared", "x86-64", byte("after", "boy", 15, 0x7f),
+     [True, True, True], None),
+    ("nor boy2's padding", "x86-64", byte("after", "boy2", 14, 0x7f), [True, True, True], None),
+    ("boy's name changed", "x86-64", byte("after", "boy", 5, ord("a")), [True, False, True],
+     None),
+    ("boy2 is not the copy", "x86-64", byte("after", "boy2", 0, 11), [True, True, False], None),
+    ("boy2's text runs past p's terminator", "x86-64", byte("after", "boy2", 11, ord("X")),
+     [True, True, False], None),
+    ("boy2 at p's address", "x86-64", at_p, [False, True, True], None),
+    ("the deep copy's text changed in boy2", "deep_copy",
+     text("after", "boy2", b"pelirnA\0"), [True, True, False], DEEP),
+    ("the deep copy's text changed in boy", "deep_copy", text("after", "boy", b"Joan\0"),
+     [True, False, True], DEEP),
+    ("a shared text left alone is not called shallow", "shallow_copy", left_alone,
+     [True, True, True], "boy's name and p's name point at the same text, and the routine "
+                         "left it as it was"),
+    ("a string's spare buffer bytes in boy2", "string_name", byte("after", "boy2", 35, 0x5a),
+     [True, True, True], None),
+    ("a string's spare buffer bytes in boy", "string_name", byte("after", "boy", 37, 0x5a),
+     [True, True, True], None),
+    ("a string's characters in boy2", "string_name", byte("after", "boy2", 25, ord("E")),
+     [True, True, False], None),
+    ("a string's characters in boy", "string_name", byte("after", "boy", 24, ord("j")),
+     [True, False, True], None),
+    ("a string's length in boy2", "string_name", byte("after", "boy2", 16, 6),
+     [True, True, False], None),
+]
 
 
 class ChangedTest(unittest.TestCase):
-    """Runs changed at one byte: each change breaks one verdict, or none."""
+    def test_each_change_breaks_one_verdict_or_none(self):
+        for what, name, change, holds, note in CHANGED:
+            with self.subTest(what):
+                judgement = judge(run(name, change))
+                self.assertEqual([verdict.claim for verdict in judgement.verdicts],
+                                 [claim for _, claim in RECORDED[name][0]])
+                self.assertEqual([verdict.holds for verdict in judgement.verdicts], holds)
+                notes = RECORDED[name][1] if note is None else [note]
+                self.assertEqual(len(judgement.notes), len(notes), judgement.notes)
+                for mine, expected in zip(judgement.notes, notes):
+                    self.assertTrue(mine.startswith(expected), mine)
 
-    def test_changes(self):
-        def padding_after(data):
-            set_byte(data, "after", "boy", 15, 0x7f)
+    def test_what_cannot_be_read_makes_the_judgement_a_refusal(self):
+        why = "Cannot access memory at address 0x55555556aeb0"
 
-        def name_after(data):
-            set_byte(data, "after", "boy", 5, ord("a"))
+        def unread(moment, variable):
+            return lambda data: region(data, moment, variable).update(bytes=None, why=why)
 
-        def boy2_no(data):
-            set_byte(data, "after", "boy2", 0, 11)
-
-        def boy2_at_p(data):
-            record(data, "after", "boy2")["address"] = record(data, "returning", "p")["address"]
-
-        def deep_boy2_text(data):
-            pointee(data, "after", "boy2")["bytes"] = b"pelirnA\0".hex()
-
-        def deep_boy_text(data):
-            pointee(data, "after", "boy")["bytes"] = b"Joan\0".hex()
-
-        def shallow_left_alone(data):
-            pointee(data, "after", "boy")["bytes"] = pointee(data, "before", "boy")["bytes"]
-
-        def inner_text(data):
-            set_byte(data, "after", "boy2", 25, ord("E"))
-
-        def inner_leftovers(data):
-            set_byte(data, "after", "boy2", 35, 0x5a)
+        def unrecorded(data):
+            record(data, "after", "boy2")["regions"] = []
 
         cases = [
-            ("padding is never compared", "x86-64", padding_after, [True, True, True]),
-            ("boy's name changed", "x86-64", name_after, [True, False, True]),
-            ("boy2 is not the copy", "x86-64", boy2_no, [True, True, False]),
-            ("boy2 where p was", "x86-64", boy2_at_p, [False, True, True]),
-            ("deep: boy2's text differs", "deep_copy", deep_boy2_text, [True, True, False]),
-            ("deep: boy's text changed", "deep_copy", deep_boy_text, [True, False, True]),
-            ("shared text left alone", "shallow_copy", shallow_left_alone, [True, True, True]),
-            ("text inside boy2 differs", "string_name", inner_text, [True, True, False]),
-            ("leftovers past it never count", "string_name", inner_leftovers, [True, True, True]),
+            ("deep_copy", unread("after", "boy"), "cannot prove that %s: %s" % (POINTED, why)),
+            ("deep_copy", unread("before", "boy"), "cannot prove that %s: %s" % (POINTED, why)),
+            ("deep_copy", unrecorded, "cannot prove that %s: the text at 0x55555556bf00 was "
+                                      "not read to its end" % POINTED_COPY),
+            ("shallow_copy", unread("returning", "p"), "cannot prove that %s: %s"
+             % (POINTED_COPY, why)),
         ]
-        for title, name, change, verdicts in cases:
-            with self.subTest(title):
-                self.assertEqual(holds(judge(run(name, change))), verdicts)
-
-    def test_shared_text_left_alone_is_not_called_shallow(self):
-        def left_alone(data):
-            pointee(data, "after", "boy")["bytes"] = pointee(data, "before", "boy")["bytes"]
-
-        notes = judge(run("shallow_copy", left_alone)).notes
-        self.assertEqual(notes, ["boy's name and p's name point at the same text, and the "
-                                 "routine left it as it was"])
+        for name, change, message in cases:
+            with self.subTest(name=name, message=message):
+                with self.assertRaises(Cannot) as caught:
+                    judge(run(name, change))
+                self.assertEqual(str(caught.exception), message)
 
 
 if __name__ == "__main__":

@@ -1,38 +1,61 @@
 """How show-copies starts a program: natively under gdb where this machine runs
-it itself, under qemu where it does not, and under Wine if it is for Windows."""
+it itself, under qemu where it does not, and under Wine if it is for Windows;
+the very commands it runs, each in a session of its own; and that a gdb or a
+qemu that never gets ready is a refusal, and what it left running is stopped."""
 
+import contextlib
+import io
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
 import unittest
 from unittest import mock
 
-import recorded  # noqa: F401 (puts the package on the path)
-from show_copies import start
-from show_copies.arches import ARCHES
-from show_copies.errors import Cannot
-from show_copies.examine import Program
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "show-copies"))
+
+from show_copies import start  # noqa: E402
+from show_copies.arches import ARCHES  # noqa: E402
+from show_copies.errors import Cannot  # noqa: E402
+from show_copies.examine import Program  # noqa: E402
+
+# A name that an option parser would take for an option, were it passed as is.
+NAME = "-program"
+SYSROOTS = {"aarch64": "/usr/aarch64-linux-gnu", "armhf": "/usr/arm-linux-gnueabihf",
+            "s390x": "/usr/s390x-linux-gnu"}
+
+
+def program(arch, path=NAME):
+    return Program(path, ARCHES[arch], "PE" if arch == "windows-x86" else "ELF")
 
 
 def way(machine, arch):
     """native, qemu or wine: the way start() takes for a program of arch."""
-    program = Program("/bin/program", ARCHES[arch], "PE" if arch == "windows-x86" else "ELF")
     with mock.patch.object(start.platform, "machine", return_value=machine), \
             mock.patch.object(start, "native", return_value="native"), \
             mock.patch.object(start, "under_qemu", return_value="qemu"), \
             mock.patch.object(start, "under_wine", return_value="wine"):
-        return start.start(program)
+        return start.start(program(arch), "modify_by_value")
 
 
-class StartTest(unittest.TestCase):
+class WayTest(unittest.TestCase):
     def test_a_program_runs_natively_only_where_the_machine_runs_it(self):
         cases = [
             ("x86_64", "x86-64", "native"), ("x86_64", "i386", "native"),
             ("x86_64", "aarch64", "qemu"), ("x86_64", "armhf", "qemu"),
             ("x86_64", "s390x", "qemu"), ("x86_64", "windows-x86", "wine"),
-            ("i686", "i386", "native"), ("i686", "x86-64", "qemu"),
-            ("aarch64", "aarch64", "native"), ("aarch64", "armhf", "qemu"),
+            ("amd64", "x86-64", "native"), ("i686", "i386", "native"),
+            ("i686", "x86-64", "qemu"), ("aarch64", "aarch64", "native"),
+            ("arm64", "aarch64", "native"), ("aarch64", "armhf", "qemu"),
             ("aarch64", "x86-64", "qemu"), ("aarch64", "windows-x86", "wine"),
             ("armv7l", "armhf", "native"), ("armv8l", "armhf", "native"),
             ("armv7l", "aarch64", "qemu"), ("s390x", "s390x", "native"),
-            ("s390x", "i386", "qemu"),
+            ("s390x", "i386", "qemu"), ("s390x", "x86-64", "qemu"),
         ]
         for machine, arch, expected in cases:
             with self.subTest(machine=machine, arch=arch):
@@ -41,9 +64,249 @@ class StartTest(unittest.TestCase):
     def test_no_emulator_is_asked_for_a_program_that_none_runs(self):
         with mock.patch.object(start.platform, "machine", return_value="aarch64"):
             with self.assertRaises(Cannot) as refusal:
-                start.under_qemu("/bin/program", ARCHES["x86-64"], None)
+                start.under_qemu(NAME, ARCHES["x86-64"], None, "modify_by_value")
         self.assertEqual(str(refusal.exception),
                          "this aarch64 machine cannot run x86-64 Linux programs")
+
+
+class Started:
+    """A process that subprocess.Popen would have started, playing its part:
+    qemu makes its socket, gdbserver.exe says it listens, gdb writes what the
+    reader would have."""
+
+    def __init__(self, command, options, configs):
+        self.command, self.options = command, options
+        self.pid, self.returncode = -1, None
+        name = os.path.basename(command[0])
+        self.stderr = io.BytesIO(b"Listening on port 1\n") if name == "wine" else None
+        if name.startswith("qemu-"):
+            open(command[command.index("-g") + 1], "w").close()
+        if "gdb" in name:
+            with open(options["env"]["SHOW_COPIES_CONFIG"]) as file:
+                config = json.load(file)
+            configs.append(config)
+            with open(config["result"], "w") as file:
+                json.dump({"version": 2, "ended": {"how": "exited", "status": 0}}, file)
+            self.returncode = 0
+
+    def poll(self):
+        return self.returncode
+
+    def wait(self, timeout=None):
+        return self.returncode
+
+
+def commands(arch, machine="x86_64"):
+    """The commands start() runs for a program of arch, with their options,
+    and what gdb's reader is told; nothing is really started."""
+    started, configs = [], []
+
+    def popen(command, **options):
+        started.append(Started(command, options, configs))
+        return started[-1]
+
+    real_isdir = os.path.isdir
+    with mock.patch.object(start.subprocess, "Popen", popen), \
+            mock.patch.object(start.platform, "machine", return_value=machine), \
+            mock.patch.object(start.shutil, "which", lambda name: "/usr/bin/" + name), \
+            mock.patch.object(start.os.path, "isdir",
+                              lambda path: path in SYSROOTS.values() or real_isdir(path)), \
+            mock.patch.object(start.os.path, "isfile",
+                              lambda path: path == start.GDBSERVER_EXE), \
+            mock.patch.object(start, "end_session"):
+        result = start.start(program(arch), "modify_by_value")
+    return [(one.command, one.options) for one in started], configs, result
+
+
+def options_of(command):
+    """The lines gdb runs before it reads its program (each -iex's)."""
+    return [command[at + 1] for at, word in enumerate(command) if word == "-iex"]
+
+
+class CommandTest(unittest.TestCase):
+    def test_each_target_runs_under_its_own_emulator_and_sysroot(self):
+        program_path = os.path.abspath(NAME)
+        for arch, sysroot in SYSROOTS.items():
+            with self.subTest(arch):
+                started, configs, result = commands(arch)
+                (qemu, _), (gdb, _) = started
+                socket = qemu[4]
+                self.assertEqual(qemu, ["/usr/bin/" + ARCHES[arch].qemu, "-L", sysroot, "-g",
+                                        socket, program_path])
+                self.assertEqual(gdb[0], "/usr/bin/gdb-multiarch")
+                self.assertIn("set sysroot " + sysroot, options_of(gdb))
+                self.assertEqual(configs[0]["start"], "target remote " + socket)
+                self.assertEqual(result.debugger, "gdb-multiarch under " + ARCHES[arch].qemu)
+
+    def test_a_native_program_is_run_by_gdb_without_a_shell(self):
+        for arch in ("x86-64", "i386"):
+            with self.subTest(arch):
+                started, configs, result = commands(arch)
+                [(gdb, _)] = started
+                self.assertEqual(gdb[0], "/usr/bin/gdb")
+                self.assertIn("set startup-with-shell off", options_of(gdb))
+                self.assertEqual(configs[0]["start"], "run")
+                self.assertEqual(result.debugger, "gdb")
+
+    def test_a_windows_program_is_run_by_gdbserver_under_wine(self):
+        started, configs, result = commands("windows-x86")
+        (wine, _), (gdb, _) = started
+        self.assertEqual(wine[:2], ["/usr/bin/wine", start.GDBSERVER_EXE])
+        self.assertRegex(wine[2], r"^127\.0\.0\.1:\d+$")
+        self.assertEqual(wine[3], "Z:" + os.path.abspath(NAME).replace("/", "\\"))
+        self.assertEqual(gdb[0], "/usr/bin/i686-w64-mingw32-gdb")
+        self.assertEqual(configs[0]["start"], "target remote " + wine[2])
+
+    def test_every_process_has_a_session_of_its_own_and_no_option_for_a_name(self):
+        for arch in ARCHES:
+            with self.subTest(arch):
+                started, _, _ = commands(arch)
+                for command, options in started:
+                    self.assertIs(options.get("start_new_session"), True, command)
+                    self.assertIs(options.get("stdin"), subprocess.DEVNULL, command)
+                    if "gdb" in os.path.basename(command[0]):
+                        # The program last, by its absolute path, after the reader.
+                        self.assertEqual(command[-3:], ["-x", start.READER,
+                                                        os.path.abspath(NAME)])
+                        self.assertTrue(command[-1].startswith("/"))
+                        self.assertIn("-nx", command)
+                        self.assertFalse(any("safe-path" in word for word in command), command)
+
+
+def running(pid):
+    """Whether the process pid is there and not a zombie."""
+    try:
+        with open("/proc/%d/stat" % pid) as file:
+            state = file.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return False
+    return state not in ("Z", "X")
+
+
+def ended(pid, seconds=5.0):
+    end = time.monotonic() + seconds
+    while running(pid) and time.monotonic() < end:
+        time.sleep(0.01)
+    return not running(pid)
+
+
+@contextlib.contextmanager
+def within(seconds):
+    """Fails what runs inside if it has not ended after seconds, rather than
+    letting it hang."""
+    def late(number, frame):
+        raise AssertionError("still waiting after %d s" % seconds)
+
+    previous = signal.signal(signal.SIGALRM, late)
+    signal.alarm(seconds)
+    try:
+        yield
+    finally:
+        signal.alarm(0)
+        signal.signal(signal.SIGALRM, previous)
+
+
+def kill(pid):
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except OSError:
+        pass
+
+
+class StuckTest(unittest.TestCase):
+    """Fake programs, first on PATH, that never get ready."""
+
+    def fake(self, names, body):
+        """A folder with a script of each name, and the file where each writes
+        its pid and that of the child it leaves running."""
+        folder = tempfile.mkdtemp(prefix="show-copies-test-")
+        self.addCleanup(shutil.rmtree, folder)
+        pids = os.path.join(folder, "pids")
+        for name in names:
+            with open(os.path.join(folder, name), "w") as file:
+                file.write("#!/bin/sh\necho %s $$ >> '%s'\n%s\n" % (name, pids, body))
+            os.chmod(os.path.join(folder, name), 0o755)
+        env = dict(os.environ, PATH=folder + os.pathsep + os.environ.get("PATH", ""))
+        return env, pids
+
+    def started(self, pids):
+        """{name: [pid, ...]} of what the fakes started."""
+        found = {}
+        if os.path.exists(pids):
+            with open(pids) as file:
+                for line in file:
+                    name, pid = line.split()
+                    found.setdefault(name, []).append(int(pid))
+                    self.addCleanup(kill, int(pid))
+        return found
+
+    def test_a_gdb_that_never_answers_is_a_refusal_in_seconds(self):
+        env, pids = self.fake(["gdb"], 'sleep 300 &\necho child $! >> "$(dirname "$0")/pids"\n'
+                              "wait")
+        began = time.monotonic()
+        with mock.patch.dict(os.environ, env), mock.patch.object(start, "GDB_SECONDS", 1), \
+                mock.patch.object(start.platform, "machine", return_value="x86_64"), \
+                within(20):
+            with self.assertRaises(Cannot) as refusal:
+                start.start(program("x86-64", "/bin/true"), "modify_by_value")
+        self.assertLess(time.monotonic() - began, 10)
+        self.assertEqual(str(refusal.exception),
+                         "the program did not reach the call within 1 s, so gdb was stopped")
+        found = self.started(pids)
+        self.assertEqual(sorted(found), ["child", "gdb"])
+        for pid in found["gdb"] + found["child"]:
+            self.assertTrue(ended(pid), pid)
+
+    def test_a_qemu_that_never_opens_its_socket_is_a_refusal(self):
+        # (what the fake qemu does, the refusal)
+        cases = [
+            ('sleep 300 &\necho child $! >> "$(dirname "$0")/pids"\nwait',
+             "qemu-aarch64 did not get ready within 1 s"),
+            ("echo 'qemu-aarch64: cannot run it' >&2\nexit 1",
+             "qemu-aarch64 could not start the program (status 1): qemu-aarch64: cannot run it"),
+        ]
+        real_wait = start.wait_until
+        real_isdir = os.path.isdir
+
+        def wait_until(process, ready, what, seconds=10.0):
+            return real_wait(process, ready, what, 1.0)
+
+        for body, refusal in cases:
+            with self.subTest(refusal):
+                env, pids = self.fake(["qemu-aarch64", "gdb-multiarch"], body)
+                began = time.monotonic()
+                with mock.patch.dict(os.environ, env), \
+                        mock.patch.object(start, "wait_until", wait_until), \
+                        mock.patch.object(start.os.path, "isdir",
+                                          lambda path: path == SYSROOTS["aarch64"] or
+                                          real_isdir(path)), \
+                        mock.patch.object(start.platform, "machine", return_value="x86_64"), \
+                        within(20):
+                    with self.assertRaises(Cannot) as said:
+                        start.start(program("aarch64", "/bin/true"), "modify_by_value")
+                self.assertLess(time.monotonic() - began, 10)
+                self.assertEqual(str(said.exception), refusal)
+                found = self.started(pids)
+                self.assertNotIn("gdb-multiarch", found)
+                for pid in [pid for pids_ in found.values() for pid in pids_]:
+                    self.assertTrue(ended(pid), pid)
+
+
+class SessionTest(unittest.TestCase):
+    def test_what_is_left_in_the_session_is_stopped_with_it(self):
+        for whole in (True, False):
+            with self.subTest(whole=whole):
+                process = subprocess.Popen(["sh", "-c", "sleep 300 >/dev/null & echo $!"],
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                           start_new_session=True)
+                child = int(process.stdout.readline())
+                process.stdout.close()
+                self.addCleanup(kill, child)
+                process.wait(timeout=10)
+                # The shell has ended; the child it left is still in its session.
+                self.assertEqual(start.session_members(process.pid), [child])
+                start.end_session(process, whole)
+                self.assertEqual(ended(child, 2 if whole else 0.3), whole)
 
 
 if __name__ == "__main__":

@@ -1,24 +1,28 @@
-"""The picture: well-formed SVG whose words are text, the changed bytes marked
-and no others, pointers that meet where they hold one address, whatever text
-the program had, and no two words on top of each other."""
+"""The picture: well-formed SVG whose words are text, each record's address,
+fields and bytes in memory order, only the bytes compared and found
+different marked (as the text report marks them), pointers that end in one
+box where they hold one address, and no two words on top of each other."""
 
+import os
 import re
+import subprocess
+import sys
+import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from recorded import TARGETS, arch, record, run, set_byte
-from show_copies.judge import judge
+from recorded import RECORDINGS, seen
+from test_render import expected_marks, hostile, padding_leftovers, to_an_object, to_bits
 from show_copies.render_svg import render
-from show_copies.travel import travel
 
 SVG = "{http://www.w3.org/2000/svg}"
 TAGS = {"svg", "title", "desc", "defs", "pattern", "marker", "rect", "line", "path", "circle",
         "g", "text"}
 
 
-def picture(name, change=None, what="build/dev/byvalue (x86-64 Linux), read by gdb"):
-    one = run(name, change)
-    return ElementTree.fromstring(render(one, judge(one), travel(one, arch(name)), what)), one
+def picture(name, change=None):
+    one = seen(name, change)
+    return ElementTree.fromstring(render(one)), one
 
 
 def group(root, key):
@@ -38,9 +42,29 @@ def cells(element, kind):
             if kind in (r.get("class") or "").split()}
 
 
+def squeeze(text):
+    return " ".join(text.split())
+
+
+def arrows(root):
+    return {a.get("data-from"): a for a in root.iter(SVG + "path") if a.get("class") == "arrow"}
+
+
+def box_rows(box):
+    """The cells of each row of a pointee's box, in order: (offset, changed)."""
+    rows = []
+    for cell in box.iter(SVG + "rect"):
+        if cell.get("data-at") is None:
+            continue
+        if cell.get("data-at") == "0":
+            rows.append([])
+        rows[-1].append("changed" in cell.get("class").split())
+    return rows
+
+
 class StructureTest(unittest.TestCase):
     def test_every_recording_is_well_formed_and_says_what_it_shows(self):
-        for name in TARGETS:
+        for name in RECORDINGS:
             with self.subTest(name):
                 root, one = picture(name)
                 self.assertEqual(root.tag, SVG + "svg")
@@ -48,124 +72,145 @@ class StructureTest(unittest.TestCase):
                 title, desc = root.find(SVG + "title"), root.find(SVG + "desc")
                 self.assertEqual(root.get("aria-labelledby"), title.get("id"))
                 self.assertEqual(root.get("aria-describedby"), desc.get("id"))
-                self.assertIn("boy, p and boy2 in memory", title.text)
-                self.assertIn("boy at 0x%x" % one.boy_before.address, desc.text)
-                self.assertGreater(float(root.get("width")), 0)
+                self.assertIn("in memory: one run of %s" % one.what, title.text)
+                for moment in one.run.moments.values():
+                    for record in moment.records:
+                        self.assertIn("%s at 0x%x" % (record.variable, record.address),
+                                      desc.text)
+                # The words are text: every verdict reads from the <text>s.
+                shown = squeeze(" ".join(words(root)))
+                for verdict in one.judgement.verdicts:
+                    self.assertIn(("yes " if verdict.holds else "NO ") + squeeze(verdict.claim),
+                                  shown)
 
     def test_each_record_shows_its_address_fields_and_bytes_in_memory_order(self):
-        for name, no in [("x86-64", "14 00 00 00"), ("s390x", "00 00 00 14")]:
+        for name, no in [("x86-64", "14 00 00 00"), ("s390x", "00 00 00 14"),
+                         ("shallow_copy", "14 00 00 00"), ("odd_record", "14 00 00 00")]:
             root, one = picture(name)
-            for moment, variable in [("before", "boy"), ("returning", "p"), ("after", "boy"),
-                                     ("after", "boy2")]:
-                with self.subTest(name=name, record=variable, moment=moment):
-                    shown = group(root, "%s-%s" % (moment, variable))
-                    data = one.record(moment, variable).data
-                    self.assertEqual(words(shown, "variable"), [variable])
-                    self.assertEqual(words(shown, "address"),
-                                     ["at 0x%x" % one.record(moment, variable).address])
-                    self.assertEqual(words(shown, "field"), ["no", "name", "padding"])
-                    self.assertEqual(words(shown, "byte"), re.findall("..", data.hex()))
+            for moment in ("before", "returning", "after"):
+                for record in one.run.moments[moment].records:
+                    with self.subTest(name=name, moment=moment, record=record.variable):
+                        shown = group(root, "%s-%s" % (moment, record.variable))
+                        self.assertEqual(words(shown, "variable"), [record.variable])
+                        self.assertEqual(words(shown, "address"), ["at 0x%x" % record.address])
+                        self.assertEqual(words(shown, "field"),
+                                         [part.path for part in record.layout.parts])
+                        self.assertEqual(words(shown, "byte"), re.findall("..",
+                                                                          record.data.hex()))
             self.assertEqual(" ".join(words(group(root, "before-boy"), "byte")[:4]), no)
-        verdicts = words(root)
-        self.assertIn("boy, p and boy2 have three different addresses", verdicts)
-        self.assertEqual(words(root, "verdict"), ["yes", "yes", "yes"])
 
 
 class MarkTest(unittest.TestCase):
-    def test_only_the_fields_bytes_that_differ_from_boys_before_are_marked(self):
-        def padding(data):
-            # Leftovers in padding differ, and are never marked.
-            set_byte(data, "after", "boy2", 15, 0x7f)
-
-        for name, change in [("x86-64", padding), ("by_reference", None),
-                             ("odd_record", None), ("s390x", None)]:
+    def test_only_the_bytes_compared_and_found_different_are_marked(self):
+        cases = [(name, None) for name in RECORDINGS] + [
+            ("x86-64", padding_leftovers), ("shallow_copy", to_an_object), ("x86-64", to_bits)]
+        for name, change in cases:
             root, one = picture(name, change)
-            boy = one.boy_before.data
-            padded = {at for part in one.layout.parts if part.is_padding
-                      for at in range(part.offset, part.end)}
+            boxes = {}
             for moment in ("before", "returning", "after"):
-                for shown in one.moments[moment].records:
-                    with self.subTest(name=name, moment=moment, record=shown.variable):
-                        drawn = group(root, "%s-%s" % (moment, shown.variable))
-                        changed = {at for at, byte in enumerate(shown.data)
-                                   if byte != boy[at] and at not in padded}
-                        self.assertEqual(cells(drawn, "changed"), changed)
-                        self.assertEqual(cells(drawn, "padding"), padded)
-        self.assertEqual(cells(group(picture("x86-64")[0], "returning-p"), "changed"),
-                         {0, 4, 5, 6, 7, 8, 9, 10})
+                for record in one.run.moments[moment].records:
+                    with self.subTest(name=name, change=change and change.__name__,
+                                      moment=moment, record=record.variable):
+                        drawn = group(root, "%s-%s" % (moment, record.variable))
+                        own, reached = expected_marks(one.run, moment, record)
+                        self.assertEqual(cells(drawn, "changed"),
+                                         {at for at, mark in enumerate(own) if mark})
+                        self.assertEqual(cells(drawn, "padding"),
+                                         {at for part in record.layout.parts if part.is_padding
+                                          for at in range(part.offset, part.end)})
+                    for region in record.reached:
+                        if region.path in ("*" + part.path for part in record.layout.pointers):
+                            # A box has a row for each moment, as the first
+                            # record of that moment to point at it saw it.
+                            rows = boxes.setdefault(region.address, {})
+                            rows.setdefault(moment, reached[region.path])
+            for address, rows in boxes.items():
+                with self.subTest(name=name, change=change and change.__name__,
+                                  box="0x%x" % address):
+                    self.assertEqual(box_rows(group(root, "pointee-%x" % address)),
+                                     list(rows.values()))
+
+    def test_the_shallow_copys_text_is_marked_where_both_texts_have_a_byte(self):
+        root, _ = picture("shallow_copy")
+        box = group(root, arrows(root)["before-boy"].get("data-to"))
+        self.assertEqual(words(box, "when"), ["before the call:", "before it returns:",
+                                              "after the call:"])
+        self.assertEqual(words(box, "value"), ['"John"', '"pelirna"', '"pelirna"'])
+        # "pelirna\0" against "John\0": its last three bytes were not compared.
+        self.assertEqual(box_rows(box), [[False] * 5, [True] * 5 + [False] * 3,
+                                         [True] * 5 + [False] * 3])
 
 
 class PointerTest(unittest.TestCase):
-    def arrows(self, root):
-        return {a.get("data-from"): a for a in root.iter(SVG + "path")
-                if a.get("class") == "arrow"}
-
-    def test_pointers_that_hold_one_address_meet_at_one_box(self):
-        cases = [("shallow_copy", True), ("shallow_copy-s390x", True), ("deep_copy", False)]
-        for name, shared in cases:
+    def test_pointers_that_hold_one_address_end_in_one_box(self):
+        # (recording, the records whose pointers end in each box)
+        cases = [("shallow_copy", [{"before-boy", "returning-p", "after-boy", "after-boy2"}]),
+                 ("shallow_copy-s390x", [{"before-boy", "returning-p", "after-boy",
+                                          "after-boy2"}]),
+                 # Each copy of a deep copy has a text of its own.
+                 ("deep_copy", [{"before-boy", "after-boy"}, {"returning-p"}, {"after-boy2"}])]
+        for name, meeting in cases:
             with self.subTest(name):
                 root, one = picture(name)
-                arrows = self.arrows(root)
-                self.assertEqual(set(arrows), {"before-boy", "returning-p", "after-boy",
-                                               "after-boy2"})
-                ends = {key: arrow.get("data-to") for key, arrow in arrows.items()}
-                self.assertEqual(ends["before-boy"] == ends["returning-p"], shared)
-                self.assertEqual(ends["before-boy"], ends["after-boy"])
-                for key, arrow in arrows.items():
+                found = {}
+                for key, arrow in arrows(root).items():
+                    found.setdefault(arrow.get("data-to"), set()).add(key)
+                self.assertEqual(sorted(found.values(), key=sorted), sorted(meeting, key=sorted))
+                for key, arrow in arrows(root).items():
                     moment, variable = key.split("-")
+                    record = [r for r in one.run.moments[moment].records
+                              if r.variable == variable][0]
                     box = group(root, arrow.get("data-to"))
-                    pointee = one.record(moment, variable).pointees["name"]
-                    self.assertEqual(box.get("data-address"), "0x%x" % pointee.address)
-                    # The arrow ends at the box's left edge, at the row of its moment.
+                    self.assertEqual(box.get("data-address"), "0x%x" % record.reached[0].address)
+                    # The arrow ends at the box's left edge, at its moment's row.
                     frame = box.find(SVG + "rect")
                     steps = arrow.get("d").split()      # ... V row-y H box-x
                     self.assertEqual((steps[-4], steps[-2]), ("V", "H"))
                     end_x, end_y = float(steps[-1]), float(steps[-3])
                     self.assertAlmostEqual(end_x, float(frame.get("x")), delta=3)
-                    row = [r for r in box.iter(SVG + "rect") if r.get("data-at") == "0"]
-                    whens = words(box, "when")
-                    at = row[whens.index(one.moments[moment].when + ":")]
+                    starts = [r for r in box.iter(SVG + "rect") if r.get("data-at") == "0"]
+                    at = starts[words(box, "when").index(one.run.moments[moment].when + ":")]
                     self.assertLessEqual(float(at.get("y")), end_y)
                     self.assertLessEqual(end_y, float(at.get("y")) + float(at.get("height")))
-
-    def test_what_a_shared_text_held_at_each_moment_is_shown_and_marked(self):
-        root, _ = picture("shallow_copy")
-        box = group(root, self.arrows(root)["before-boy"].get("data-to"))
-        self.assertEqual(words(box, "when"), ["before the call:", "before it returns:",
-                                              "after the call:"])
-        self.assertEqual(words(box, "value"), ['"John"', '"pelirna"', '"pelirna"'])
-        marked = [r.get("data-at") for r in box.iter(SVG + "rect")
-                  if "changed" in (r.get("class") or "")]
-        self.assertEqual(marked, [str(at) for at in range(8)] * 2)
+                # Each arrow climbs or falls in a channel of its own, far enough
+                # from the next one for the eye to follow it.
+                channels = sorted(float(a.get("d").split()[-5]) for a in
+                                  arrows(root).values())
+                self.assertTrue(all(b - a >= 14 for a, b in zip(channels, channels[1:])),
+                                channels)
 
     def test_a_null_pointer_has_no_arrow(self):
         def null(data):
             for moment in data["moments"]:
-                for one in moment["records"]:
-                    one["bytes"] = one["bytes"][:16] + "00" * 8
-                    one["pointees"]["name"] = {"address": 0, "bytes": None,
-                                               "error": "a null pointer"}
+                for record in moment["records"]:
+                    record["bytes"] = record["bytes"][:16] + "00" * 8
+                    record["regions"] = []
 
         root, _ = picture("shallow_copy", null)
-        self.assertEqual(self.arrows(root), {})
+        self.assertEqual(arrows(root), {})
         self.assertIn("null", words(group(root, "before-boy"), "value"))
 
 
 class EscapeTest(unittest.TestCase):
     def test_any_bytes_and_names_come_out_as_text(self):
-        hostile = b'<&]]>\x1b\xff"\'\0'
-
         def change(data):
-            data["record"]["name"] = "person<&>"
-            data["record"]["leaves"][1]["path"] = "<anonymous>\x07"
-            record(data, "before", "boy")["bytes"] = (b"\x14\0\0\0" + hostile + b"\0\0").hex()
+            hostile(data)
+            for moment in data["moments"]:
+                for record in moment["records"]:
+                    if moment["name"] == "before":
+                        record["bytes"] = (b"\x14\0\0\0" + b'<&]]>\x1b\xff"\'\0' +
+                                           b"\0\0").hex()
 
-        root, _ = picture("x86-64", change, what='build/\udcff<svg onload="x">&amp;')
-        boy = group(root, "before-boy")
+        root, _ = picture("x86-64", change)
+        boy = [g for g in root.iter(SVG + "g") if g.get("data-moment") == "before"][0]
         self.assertIn('"<&]]>\\x1b\\xff\\"\'"', words(boy, "value"))
-        self.assertEqual(words(boy, "field")[1], "<anonymous>\\x07")
-        self.assertIn('build/\\xff<svg onload="x">&amp;', root.find(SVG + "title").text)
+        self.assertEqual(words(boy, "field")[1], "name\\x1b]0;x\\x07")
+        self.assertEqual(words(boy, "variable"), ["boy\\x1b]0;x\\x07"])
         self.assertLessEqual({e.tag[len(SVG):] for e in root.iter()}, TAGS)
+        for element in root.iter():
+            text = element.text if element.tag[len(SVG):] in ("text", "title", "desc") else ""
+            for said in [text or ""] + list(element.attrib.values()):
+                self.assertEqual(re.findall(r"[\x00-\x1f\x7f]", said), [], said)
 
 
 def box_of(element):
@@ -182,16 +227,18 @@ def box_of(element):
 class LegibleTest(unittest.TestCase):
     def test_no_two_words_overlap_and_all_lie_within_the_picture(self):
         def long_values(data):
-            data["record"] = {"name": "person", "size": 40, "leaves": [
+            data["types"]["person"]["parts"] = [
                 {"path": "a_rather_long_field_name[12].inner", "offset": 0, "size": 1,
-                 "kind": "int"},
-                {"path": "name", "offset": 1, "size": 39, "kind": "chars"}]}
+                 "kind": "int", "signed": False},
+                {"path": "name", "offset": 1, "size": 15, "kind": "chars"}]
             for moment in data["moments"]:
-                for one in moment["records"]:
-                    one["bytes"] = (b"\x01" + b'ab\\"\x7f' * 7 + b"abcd").hex()
+                for record in moment["records"]:
+                    record["bytes"] = (b"\x01" + b'ab\\"\x7f' * 2 + b"abcde").hex()
 
-        for name, change in [(name, None) for name in TARGETS] + [("x86-64", long_values)]:
-            with self.subTest(name=name, long=change is not None):
+        cases = [(name, None) for name in RECORDINGS] + [
+            ("x86-64", long_values), ("shallow_copy", hostile)]
+        for name, change in cases:
+            with self.subTest(name=name, change=change and change.__name__):
                 root, _ = picture(name, change)
                 width, height = float(root.get("width")), float(root.get("height"))
                 boxes = [box_of(t) for t in root.iter(SVG + "text")]
@@ -205,6 +252,27 @@ class LegibleTest(unittest.TestCase):
                             break
                         self.assertFalse(other[1] < one[3] and one[1] < other[3],
                                          (one, other))
+
+
+class ReadmeTest(unittest.TestCase):
+    def test_the_readmes_pictures_are_what_show_copies_draws_today(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        for picture_name, recording in [("show-copies.svg", "x86-64"),
+                                        ("shallow-copy.svg", "shallow_copy")]:
+            with self.subTest(picture_name), tempfile.TemporaryDirectory() as work:
+                drawn = os.path.join(work, picture_name)
+                # From the checkout's root, as the README's command runs, so
+                # that the picture names the recording as the README does.
+                subprocess.run([sys.executable, "-B", os.path.join("show-copies", "show-copies"),
+                                "--svg", drawn, "--from-moments",
+                                os.path.join("tests", "show_copies", "moments",
+                                             recording + ".json")],
+                               cwd=root, stdout=subprocess.DEVNULL, check=False)
+                with open(drawn, "rb") as file, \
+                        open(os.path.join(root, "docs", picture_name), "rb") as shown:
+                    self.assertTrue(file.read() == shown.read(),
+                                    "docs/%s is not what show-copies draws from %s.json today; "
+                                    "draw it again as the README says" % (picture_name, recording))
 
 
 if __name__ == "__main__":

@@ -1,103 +1,178 @@
-"""How the copy travelled, told from each target's recorded registers and memory."""
+"""How the copy travelled, told from each target's recorded registers and
+memory, and nothing told that the bytes do not show."""
 
-import re
 import unittest
 
-from recorded import arch, record, run, set_byte
+from recorded import RECORDINGS, record, run, set_byte
+from show_copies.arches import ARCHES
 from show_copies.travel import travel
 
 HEX = r"\(0x[0-9a-f]+\)"
 AT = r"0x[0-9a-f]+"
-OWN = "in modify_by_value's own frame: that is p"
-SLOT = r"boy's 16 bytes were on the stack at sp\+8 %s, in main's frame: that stack slot is p" % HEX
-ON_STACK = (r"the routine wrote the result through a hidden pointer that main passed on the "
-            r"stack at sp\+4: %s, boy2's own address \(eax held it on the return\)" % AT)
+OWN = r"in modify_by_value's own frame"
+STORED = r"; the routine stored them at %s, %s: that is p$" % (AT, OWN)
+LITTLE = ("{} is little-endian: a register's lowest byte is the one that goes lowest "
+          "in memory, so its value reads the other way round from the bytes")
 
 
-def hidden_in(register):
-    return (r"the routine wrote the result through a hidden pointer that main passed in %s: "
-            r"%s, boy2's own address" % (register, AT))
+def came(*registers):
+    return r"^boy's 16 bytes came in %s and %s %s" % (
+        ", ".join("%s %s" % (name, HEX) for name in registers[:-1]), registers[-1], HEX)
 
 
-def returned(*registers):
-    return r"the routine returned p's 16 bytes in %s and %s %s; main stored them in boy2" % (
-        "%s %s" % (registers[0], HEX), registers[1], HEX)
+def returned(one, two):
+    return r"^the routine returned p's 16 bytes in %s %s and %s %s; main stored them in boy2$" \
+        % (one, HEX, two, HEX)
 
 
-CASES = [
-    ("x86-64", r"boy's 16 bytes came in rdi %s and rsi %s; the routine stored them at %s, %s"
-     % (HEX, HEX, AT, OWN), returned("rax", "rdx")),
-    ("aarch64", r"boy's 16 bytes came in x0 %s and x1 %s; the routine stored them at %s, %s"
-     % (HEX, HEX, AT, OWN), returned("x0", "x1")),
-    ("i386", SLOT, ON_STACK),
-    ("windows-x86", SLOT, ON_STACK),
-    ("armhf", r"boy's 16 bytes came in r1 %s, r2 %s and r3 %s, and the last 4 on the stack at "
-     r"sp %s, in main's frame; the routine stored the registers' 12 bytes just below them, so "
-     r"that p's 16 bytes lie together at %s, partly in modify_by_value's own frame and partly "
-     r"in main's frame$" % (HEX, HEX, HEX, HEX, AT), hidden_in("r0")),
-    ("s390x", r"main made a copy of boy in a temporary at %s in main's frame and passed its "
-     r"address in r3: that temporary is p" % AT, hidden_in("r2")),
-    ("shallow_copy-s390x", r"main made a copy of boy in a temporary at %s in main's frame and "
-     r"passed its address in r3; the routine copied that to %s, %s" % (AT, AT, OWN),
-     hidden_in("r2")),
-    ("by_reference", r"main passed boy's own address %s in rdi: p is boy itself, not a copy"
-     % HEX, returned("rax", "rdx")),
-    ("deep_copy", r"main made a copy of boy in a temporary at %s in main's frame and passed "
-     r"its address in rsi: that temporary is p" % AT, hidden_in("rdi") + r" \(rax held it"),
-    ("odd_record", r"boy's 64 bytes were on the stack at sp\+8 %s, in main's frame" % HEX,
-     hidden_in("rdi")),
-    ("string_name", r"main made a copy of boy in a temporary at %s in main's frame and passed "
-     r"its address in rsi: that temporary is p" % AT, hidden_in("rdi")),
-]
+def hidden(where, held):
+    return (r"^the routine wrote the result through a hidden pointer that main passed %s: "
+            r"%s, boy2's own address \(%s held it on the return\)$" % (where, AT, held))
+
+
+def temporary(register, then=": that temporary is p$"):
+    return r"^main made a copy of boy in a temporary at %s in main's frame and passed its " \
+           r"address in %s%s" % (AT, register, then)
+
+
+SLOT = r"^boy's 16 bytes were on the stack at sp\+8 %s, in main's frame: that stack slot is p$" \
+    % HEX
+ITSELF = r"^main passed boy's own address %s in rdi: p is boy itself, not a copy$" % HEX
+
+# Each recording: how the copy came in, how the result went out, and whether
+# the byte order is explained (where register values are shown).
+CASES = {
+    "x86-64": (came("rdi", "rsi") + STORED, returned("rax", "rdx"), LITTLE),
+    "aarch64": (came("x0", "x1") + STORED, returned("x0", "x1"), LITTLE),
+    "armhf": (came("r1", "r2", "r3") + r", and the last 4 on the stack at sp %s, in main's "
+              r"frame; the routine stored the registers' 12 bytes just below them, so that "
+              r"p's 16 bytes lie together at %s, partly %s and partly in main's frame$"
+              % (HEX, AT, OWN), hidden("in r0", "r0"), LITTLE),
+    "i386": (SLOT, hidden(r"on the stack at sp\+4", "eax"), None),
+    "windows-x86": (SLOT, hidden(r"on the stack at sp\+4", "eax"), None),
+    "s390x": (temporary("r3"), hidden("in r2", "r2"), None),
+    "by_reference": (ITSELF, returned("rax", "rdx"), LITTLE),
+    "latin1_by_reference": (ITSELF, returned("rax", "rdx"), LITTLE),
+    "shallow_copy": (came("rdi", "rsi") + STORED, returned("rax", "rdx"), LITTLE),
+    "shallow_copy-s390x": (temporary("r3", r"; the routine copied that to %s, %s: that is p$"
+                                     % (AT, OWN)), hidden("in r2", "r2"), None),
+    "deep_copy": (temporary("rsi"), hidden("in rdi", "rax"), None),
+    "odd_record": (r"^boy's 64 bytes were on the stack at sp\+8 %s, in main's frame: that "
+                   r"stack slot is p$" % HEX, hidden("in rdi", "rax"), None),
+    "string_name": (temporary("rsi"), hidden("in rdi", "rax"), None),
+}
+
+
+def told(one):
+    return dict(travel(one, ARCHES[one.arch]).tell())
 
 
 class TravelTest(unittest.TestCase):
-    def test_each_target_tells_the_way_in_and_back(self):
-        for name, way_in, way_back in CASES:
-            with self.subTest(name):
-                told = dict(travel(run(name), arch(name)))
-                self.assertRegex(told["in"], "^" + way_in)
-                self.assertRegex(told["out"], "^" + way_back)
+    def test_the_table_holds_every_recording(self):
+        self.assertEqual(sorted(CASES), RECORDINGS)
 
-    def test_nothing_is_claimed_when_the_bytes_are_nowhere(self):
-        def wipe(data):
+    def test_each_recording_tells_the_way_in_and_back(self):
+        for name, (way_in, way_out, note) in CASES.items():
+            with self.subTest(name):
+                one = run(name)
+                lines = told(one)
+                self.assertEqual(sorted(lines), sorted(["in", "out"] + ["note"] * bool(note)))
+                self.assertRegex(lines["in"], way_in)
+                self.assertRegex(lines["out"], way_out)
+                # The note names the machine the program ran on.
+                self.assertEqual(lines.get("note"),
+                                 note.format(ARCHES[one.arch].title) if note else None)
+
+    def test_the_heading_says_whether_a_copy_travelled(self):
+        for name, heading in [("x86-64", "How the copy travelled:"),
+                              ("by_reference", "What travelled:")]:
+            with self.subTest(name):
+                one = run(name)
+                self.assertEqual(travel(one, ARCHES[one.arch]).heading, heading)
+
+    def test_a_way_the_bytes_do_not_show_is_not_told(self):
+        def wiped(data):
             entry = data["travel"]["entry"]
             entry["registers"] = {name: 0 for name in entry["registers"]}
 
-        told = dict(travel(run("x86-64", wipe), arch("x86-64")))
-        self.assertTrue(told["in"].startswith("at the routine's entry boy's bytes were "
-                                              "neither in its argument registers nor on the "
-                                              "stack"), told["in"])
-
-    def test_what_the_bytes_do_not_show_is_not_claimed(self):
-        def p_arrived_other(data):
+        def arrived_other(data):
             set_byte(data, "arrived", "p", 0, 99)
 
-        def boy2_not_written(data):
+        def key_first(data):
+            data["formals"].insert(0, {"name": "key", "kind": "integer", "size": 8,
+                                       "align": 8, "by": "value"})
+
+        def unplaced(data):
+            data["formals"].insert(0, {"name": "odd", "kind": "other", "size": 32,
+                                       "align": 16, "by": "value"})
+
+        def unwritten(data):
             boy2 = record(data, "after", "boy2")["address"]
-            memory = data["travel"]["back"]["memory"]
-            memory["0x%x" % boy2] = "00" * 16
+            data["travel"]["back"]["memory"]["0x%x" % boy2] = "00" * 16
 
-        def temporary_not_boy(data):
+        def not_boys(data):
             p = record(data, "returning", "p")["address"]
-            memory = data["travel"]["entry"]["memory"]
-            memory["0x%x" % p] = "00" * 16
+            data["travel"]["entry"]["memory"]["0x%x" % p] = "00" * 16
 
-        cases = [("x86-64", p_arrived_other, "in", "the routine stored them"),
-                 ("i386", boy2_not_written, "out", "wrote the result through"),
-                 ("s390x", boy2_not_written, "out", "wrote the result through"),
-                 ("s390x", temporary_not_boy, "in", "a copy of boy")]
-        for name, change, way, claim in cases:
-            with self.subTest(name=name, change=change.__name__):
-                told = dict(travel(run(name, change), arch(name)))
-                self.assertNotIn(claim, told[way])
-
-    def test_a_result_in_registers_must_be_the_copys_bytes(self):
-        def garble(data):
+        def garbled(data):
             data["travel"]["back"]["registers"]["rdx"] ^= 0xff00
 
-        told = dict(travel(run("x86-64", garble), arch("x86-64")))
-        self.assertFalse(re.search("returned p's", told["out"]), told["out"])
+        def stored_other(data):
+            set_byte(data, "after", "boy2", 0, 11)
+
+        def stack_changed(at):
+            def change(data):
+                entry = data["travel"]["entry"]
+                stack = bytearray.fromhex(entry["stack"])
+                stack[at] ^= 1
+                entry["stack"] = stack.hex()
+            change.__name__ = "stack_changed_at_%d" % at
+            return change
+
+        unclear = "^how the result went back is not clear from the registers and memory at " \
+                  "the return$"
+        # (the recording, the change, the line, what it must not say, what it says)
+        cases = [
+            ("x86-64", wiped, "in", "came in", r"^at the routine's entry rdi \(0x0+\) and rsi "
+             r"\(0x0+\), where this machine's calling convention puts them, did not hold boy's "
+             r"16 bytes; p is at %s, %s$" % (AT, OWN)),
+            # A parameter before the record takes rdi, whose bytes are boy's
+            # by chance: the record's place is rsi and rdx.
+            ("x86-64", key_first, "in", "came in", r"^at the routine's entry rsi %s and rdx "
+             r"%s, where this machine's calling convention puts them, did not hold boy's 16 "
+             r"bytes; p is at %s, %s$" % (HEX, HEX, AT, OWN)),
+            # Where no place is known for every parameter, the bytes are told
+            # where they were, and not as the way they came.
+            ("x86-64", unplaced, "in", "came in", r"^at the routine's entry boy's 16 bytes lay "
+             r"in 2 places: rdi %s and rsi %s; rdx %s and rcx %s; show-copies cannot tell "
+             r"where this machine's calling convention puts every parameter of this call, so "
+             r"it does not say that they came any of these ways. P is at %s, %s$"
+             % (HEX, HEX, HEX, HEX, AT, OWN)),
+            ("x86-64", arrived_other, "in", "the routine stored them",
+             came("rdi", "rsi") + "; p is at %s, %s$" % (AT, OWN)),
+            ("i386", unwritten, "out", "wrote the result through", unclear),
+            ("windows-x86", unwritten, "out", "wrote the result through", unclear),
+            ("s390x", unwritten, "out", "wrote the result through", unclear),
+            ("s390x", not_boys, "in", "a copy of boy",
+             r"^main passed p's address \(%s, in main's frame\) in r3$" % AT),
+            ("deep_copy", not_boys, "in", "a copy of boy",
+             r"^main passed p's address \(%s, in main's frame\) in rsi$" % AT),
+            ("x86-64", garbled, "out", "returned p's", unclear),
+            ("x86-64", stored_other, "out", "stored them in boy2",
+             r"^the routine returned p's 16 bytes in rax %s and rdx %s; no record of main "
+             r"holds them after the call$" % (HEX, HEX)),
+            ("armhf", stack_changed(0), "in", "came in", r"^at the routine's entry r1 %s, r2 %s "
+             r"and r3 %s and the stack at sp, where this machine's calling convention puts "
+             r"them, did not hold boy's 16 bytes" % (HEX, HEX, HEX)),
+            ("i386", stack_changed(8), "in", "boy's 16 bytes",
+             r"^p's bytes were on the stack at sp\+8 %s, in main's frame: that stack slot is p$"
+             % HEX),
+        ]
+        for name, change, way, claim, says in cases:
+            with self.subTest(name=name, change=change.__name__):
+                line = told(run(name, change))[way]
+                self.assertNotIn(claim, line)
+                self.assertRegex(line, says)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,456 @@
+"""Where to stop, decided from the program's line table, its source and its
+instructions, before and without gdb (reader.py then stops there).
+
+The line table maps stretches of machine code to a line and a byte column in
+the source; the column is that of some expression inside a statement, and one
+statement may have many rows. source.py says which statement (a unit) a line
+and column lie in. So for the call:
+  start   the call's statement begins: the lowest address of a row of that
+          statement, which runs before any part of the statement;
+  after   the call's statement is done: the first row of any other statement
+          of the caller that runs after the call returns;
+and in the routine:
+  arrived its first row after its first instruction, once the prologue has
+          stored the arguments it got in registers;
+  return  each return statement begins: after everything before it, even on
+          its own line, and before the statement copies or moves from p.
+Where a moment cannot be placed so, the plan refuses (Cannot).
+"""
+
+import re
+
+from .errors import Cannot
+from .words import visible
+
+
+class Row:
+    """One stretch of code: [address, end) from one row of the line table."""
+
+    def __init__(self, address, end, file, line, column, unit):
+        self.address, self.end = address, end
+        self.file, self.line, self.column, self.unit = file, line, column, unit
+
+
+class Site:
+    """One call of the routine, and where to stop around it."""
+
+    def __init__(self, caller, call, back, unit, start, afters, row):
+        self.caller, self.call, self.back = caller, call, back
+        self.unit, self.start, self.afters, self.row = unit, start, afters, row
+        self.copies = []        # the calls between start and the call, as (address, target)
+
+
+class Stops:
+    """Where to stop in the routine."""
+
+    def __init__(self, entry, arrived, returns, close):
+        self.entry, self.arrived = entry, arrived
+        self.returns = returns      # {address: the return statement's unit}
+        self.close = close          # its closing brace, for a routine that falls off its end
+
+
+def rows_of(function, rows, units):
+    """The function's rows in address order, each with the unit it lies in;
+    units(file, line, column) gives that unit, or None."""
+    inside = []
+    ordered = sorted((row for row in rows if not row.end_sequence), key=lambda r: r.address)
+    ends = {}
+    for row in rows:
+        if row.end_sequence:
+            ends.setdefault(row.address, True)
+    points = sorted(set(r.address for r in rows))
+    following = {a: b for a, b in zip(points, points[1:])}
+    for row in ordered:
+        if not any(low <= row.address < high for low, high in function.ranges):
+            continue
+        end = following.get(row.address, row.address + 1)
+        unit = units(row.file, row.line, row.column) if row.line and row.column else None
+        inside.append(Row(row.address, end, row.file, row.line, row.column, unit))
+    # Rows that share an address: the last one holds the code.
+    kept = {}
+    for row in inside:
+        kept[row.address] = row
+    return [kept[address] for address in sorted(kept)]
+
+
+def row_at(rows, address):
+    for row in rows:
+        if row.address <= address < row.end:
+            return row
+    return None
+
+
+def run_from(rows, first, unit):
+    """The contiguous rows from the first, while they lie in unit. A row of
+    line 0 is code of no line (Clang's jumps between the parts of a statement
+    that may throw): it goes with the rows around it."""
+    out = []
+    for row in rows[rows.index(first):]:
+        if row.unit is not unit and row.line:
+            break
+        out.append(row)
+    while out and out[-1].unit is not unit:
+        out.pop()
+    return out
+
+
+def statement_start(rows, unit):
+    """The lowest address of a row in unit: where it begins. Exception
+    landing pads, which come after the function's own code, never are."""
+    found = [row for row in rows if row.unit is unit]
+    return found[0] if found else None
+
+
+def where(row):
+    return "%s:%d" % (visible(row.file), row.line)
+
+
+def site(caller, rows, call, length):
+    """The Site of the call instruction at call (length bytes) in caller."""
+    row = row_at(rows, call)
+    if row is None or row.unit is None:
+        raise Cannot("cannot tell which statement of %s makes the call at 0x%x: its line "
+                     "table gives no line and column of the source there" % (caller.name, call))
+    unit = row.unit
+    first = statement_start(rows, unit)
+    span = run_from(rows, first, unit)
+    if not span or span[-1].end <= call:
+        raise Cannot("the code of the statement at %s that makes the call is not in one "
+                     "piece, so show-copies cannot tell where it begins" % where(row))
+    afters = sorted(set(r.address for r in rows if r.unit is not None and r.unit is not unit
+                        and not inside(r.unit, unit)))
+    return Site(caller, call, call + length, unit, first.address, afters, row)
+
+
+def inside(unit, outer):
+    """Whether unit lies within outer (a lambda's statement inside a statement)."""
+    return (outer.start <= unit.start and unit.end <= outer.end) and unit is not outer
+
+
+def stops(routine, rows):
+    """The Stops in the routine, from its rows."""
+    entry = min(low for low, _ in routine.ranges)
+    later = [row for row in rows if row.address > entry]
+    if not later:
+        raise Cannot("the line table gives no line of %s after its first instruction"
+                     % routine.name)
+    returns = {}
+    close = None
+    for row in rows:
+        if row.unit is None:
+            continue
+        if row.unit.kind == "return" and statement_start(rows, row.unit) is row:
+            returns[row.address] = row.unit
+        if row.unit.kind == "close" and close is None and row.address > entry:
+            close = row.address
+    if not returns and close is None:
+        raise Cannot("cannot find in the source where %s returns" % routine.name)
+    return Stops(entry, later[0].address, returns, close)
+
+
+def code_between(rows, first_address, unit):
+    """The address range [low, high) of the contiguous code of unit from the
+    row at first_address."""
+    first = row_at(rows, first_address)
+    span = run_from(rows, first, unit)
+    return span[0].address, span[-1].end
+
+
+# A name may hold letters of UTF-8 too: each of their bytes reads as one
+# Latin-1 character here.
+NAME = r"[A-Za-z_\x80-\xff][\w\x80-\xff]*"
+IDENTIFIER = re.compile(NAME)
+LVALUE = re.compile(r"""(?:[*&]\s*)*
+    (?:::\s*)?{name}(?:\s*::\s*{name})*
+    (?:\s*(?:\.|->)\s*{name}|\s*\[\s*(?:\d+|{name})\s*\])*$""".format(name=NAME), re.X)
+MOVED = re.compile(r"^std\s*::\s*(?:move|forward\s*<[^<>]*>)\s*\((.*)\)$", re.S)
+KEYWORDS = {"return", "co_return", "throw", "new", "delete", "sizeof", "alignof",
+            "true", "false", "nullptr", "const_cast", "static_cast", "reinterpret_cast",
+            "dynamic_cast"}
+
+
+def code(lines, start, end):
+    """The code between start and end, (line, column) both inclusive, as a
+    list of (line, column, char): comments left out, each string or character
+    literal as the one character '"' or "'", so that no bracket in it counts."""
+    out = []
+    line, column = start
+    state = None
+    while (line, column) <= end and line <= len(lines):
+        text = lines[line - 1]
+        if column > len(text):
+            if state == "line":
+                state = None
+            line, column = line + 1, 1
+            continue
+        char = text[column - 1]
+        two = text[column - 1:column + 1]
+        if state == "block":
+            if two == "*/":
+                state = None
+                column += 1
+        elif state == "line":
+            pass
+        elif state in ('"', "'"):
+            if char == "\\":
+                column += 1
+            elif char == state:
+                state = None
+        elif state and state.startswith(")"):
+            if text.startswith(state, column - 1):
+                column += len(state) - 1
+                state = None
+        elif two == "//":
+            state = "line"
+        elif two == "/*":
+            state = "block"
+            column += 1
+        elif char == '"':
+            raw = re.search(r'(?:u8|[uUL])?R$', text[:column - 1])
+            if raw and not IDENTIFIER.match(text[raw.start() - 1:raw.start()] or " "):
+                opened = text.find("(", column)
+                state = ")" + text[column:opened] + '"'
+                column = opened + 1
+            else:
+                state = '"'
+            out.append((line, column, '"'))
+        elif char == "'" and not (out and re.match(r"[0-9A-Fa-f]", out[-1][2])
+                                  and text[column:column + 1].isalnum()):
+            state = "'"
+            out.append((line, column, "'"))
+        else:
+            out.append((line, column, char))
+        column += 1
+    return out
+
+
+def words(chars):
+    return " ".join("".join(char for _, _, char in chars).split())
+
+
+class Call:
+    """The call's text in its statement: the callee's name, the arguments'
+    texts, and the code before and after the call."""
+
+    def __init__(self, before, name, arguments, after):
+        self.before, self.name, self.arguments, self.after = before, name, arguments, after
+
+
+def calls_in(chars, plain):
+    """Each call of a function named plain in chars: (first, paren, close,
+    name), indices of the callee's first character (its qualifier or object
+    included), of its "(", of the matching ")" and of its name."""
+    text = "".join(char for _, _, char in chars)
+    found = []
+    plain = re.sub(r"<.*>$", "", plain)
+    # The name, and its template's arguments if the call gives them.
+    for match in re.finditer(r"(?<![\w\x80-\xff.>:])((?:%s\s*(?:::|\.|->)\s*)*)(%s)\s*"
+                             r"(?:<[^;{}()]*>\s*)?\(" % (NAME, re.escape(plain)), text):
+        paren = match.end() - 1
+        depth, close = 0, None
+        for at in range(paren, len(text)):
+            if text[at] in "([{":
+                depth += 1
+            elif text[at] in ")]}":
+                depth -= 1
+                if depth == 0:
+                    close = at
+                    break
+        if close is not None:
+            found.append((match.start(), paren, close, match.start(2)))
+    return found
+
+
+def split_arguments(chars):
+    parts, depth, current = [], 0, []
+    for item in chars:
+        char = item[2]
+        if char in "([{":
+            depth += 1
+        elif char in ")]}":
+            depth -= 1
+        if char == "," and depth == 0:
+            parts.append(current)
+            current = []
+        else:
+            current.append(item)
+    if current or parts:
+        parts.append(current)
+    return [words(part) for part in parts]
+
+
+def call_text(lines, unit, plain, column_at):
+    """The Call of the routine (named plain) in the statement unit whose
+    compiled call the line table puts at column_at, a (line, column)."""
+    chars = code(lines, unit.start, unit.end)
+    found = calls_in(chars, plain)
+    if len(found) > 1:
+        # Of several calls, the one whose own place the row gives: GCC puts a
+        # call at its "(", Clang at the start of its callee.
+        found = [one for one in found
+                 if column_at in (chars[one[1]][:2], chars[one[0]][:2], chars[one[3]][:2])]
+    if not found:
+        raise Cannot("cannot find the call of %s in the text of the statement at line %d "
+                     "(a macro, or a call through another name?)" % (plain, column_at[0]))
+    if len(found) != 1:
+        raise Cannot("the statement at line %d calls %s more than once, and its line table "
+                     "does not say which call this is: show-copies shows a call in a "
+                     "statement of its own" % (column_at[0], plain))
+    first, paren, close, _ = found[0]
+    return Call(words(chars[:first]), words(chars[first:paren]),
+                split_arguments(chars[paren + 1:close]), words(chars[close + 1:]))
+
+
+def lvalue(text):
+    """The expression, if it names an object without changing anything (a
+    name, a member, an element, a dereference); std::move(x) names x."""
+    text = text.strip()
+    while text.startswith("(") and text.endswith(")") and balanced(text[1:-1]):
+        text = text[1:-1].strip()
+    moved = MOVED.match(text)
+    if moved:
+        return lvalue(moved.group(1))
+    if not LVALUE.match(text) or any(word in KEYWORDS for word in IDENTIFIER.findall(text)):
+        return None
+    return text
+
+
+def balanced(text):
+    depth = 0
+    for char in text:
+        depth += {"(": 1, ")": -1}.get(char, 0)
+        if depth < 0:
+            return False
+    return depth == 0
+
+
+def destination(call, kind):
+    """(how, expression) for where the statement keeps the call's result:
+    ("initialised", "boy2"), ("assigned", "team.lead"), or None where it keeps
+    it in no named record."""
+    after = call.after.replace(" ", "")
+    if kind in ("statement", "step") and call.before.endswith("="):
+        lhs = call.before[:-1].strip()
+        if after not in (";", ""):
+            return None
+        if lvalue(lhs):
+            return ("assigned", lvalue(lhs))
+        declared = re.search(r"(%s)\s*$" % NAME, lhs)
+        if declared and len(lhs.split()) > 1 and "[" not in lhs and "(" not in lhs:
+            return ("initialised", declared.group(1))
+        return None
+    if kind == "statement" and call.before.endswith(("{", "(")) and \
+            after in ("};", ");"):
+        declared = re.search(r"(%s)\s*[{(]$" % NAME, call.before)
+        if declared and len(call.before[:-1].split()) > 1:
+            return ("initialised", declared.group(1))
+    return None
+
+
+TEMPORARY = re.compile(r"""^(?:
+    \{.*\}                                  # a braced list
+  | (?:::)?[A-Za-z_][\w:<>, ]*\s*[({].*[)}]   # a type's name or a function's, with
+                                            # its arguments
+  | ".*" | '.*' | [-+]?[\d.][\w.']*         # a literal, converted
+)$""", re.X | re.S)
+
+
+def argument(text, passed):
+    """(expression, label) for the record the argument's text names, or None
+    where the argument is a temporary (the routine then gets a record that
+    the caller never named); Cannot where show-copies cannot tell."""
+    text = " ".join(text.split())
+    if passed == "pointer":
+        if text.startswith("&") and lvalue(text[1:]):
+            named = lvalue(text[1:])
+            return named, named
+        if lvalue(text):
+            return "*(%s)" % lvalue(text), "*" + lvalue(text)
+        raise Cannot("show-copies cannot tell which record the pointer %s points at" % text)
+    named = lvalue(text)
+    if named:
+        return named, named
+    if TEMPORARY.match(text) and not any(word in ("new", "delete", "throw", "=")
+                                         for word in re.findall(r"\w+|=", text)) \
+            and "++" not in text and "--" not in text and "?" not in text:
+        return None
+    raise Cannot("show-copies cannot tell which record the call passes as %s: name a "
+                 "variable, a member or an element" % text)
+
+
+def calls_between(rows, low, high, instructions):
+    """The call instructions in [low, high): [(address, text)];
+    instructions(low, high) disassembles."""
+    return [(address, text) for address, text, _ in instructions(low, high)
+            if re.match(r"\s*(call|bl|blx|brasl|bas|basr|jsr)\b", text)]
+
+
+# What a return statement may call and still return the very value read as
+# it began: a copy or move constructor (or a base's), std::move, a memory copy.
+HARMLESS = re.compile(r"(^|::)(~?([A-Za-z_]\w*)(<.*>)?::~?\3|std::(move|forward)<.*|"
+                      r"memcpy|memmove|__memcpy\w*|__aeabi_memcpy\w*|__aeabi_memmove\w*)"
+                      r"(\(|@|$)")
+
+
+def harmless(name):
+    return bool(name) and bool(HARMLESS.search(name))
+
+
+def resolve(info, wanted, signature):
+    """The one Function of the program that wanted names: its name, its
+    qualified name (ns::f), or its signature as gdb writes it (f(person));
+    Cannot, listing them, when none does or several do."""
+    squeezed = wanted.replace(" ", "")
+    found = []
+    for function in info.functions:
+        if not function.ranges:
+            continue
+        names = {function.name, function.qualified_name}
+        if wanted in names or any(name and name.endswith("::" + wanted) for name in names):
+            found.append(function)
+    if not found:
+        # By signature, in any namespace: f(point) names ns::f(point) too.
+        for function in info.functions:
+            written = signature(function).replace(" ", "") if function.ranges else ""
+            if written == squeezed or written.endswith("::" + squeezed):
+                found.append(function)
+    if not found:
+        # A template's instances, by the template's name.
+        for function in info.functions:
+            names = {re.sub(r"<.*>$", "", name or "")
+                     for name in (function.name, function.qualified_name)}
+            if function.ranges and (wanted in names or any(
+                    name.endswith("::" + wanted) for name in names)):
+                found.append(function)
+    if len(found) > 1:
+        # A name with its namespace picks the function of that name; a bare
+        # one names them all (shift is left::shift and right::shift too).
+        exact = [f for f in found if signature(f).replace(" ", "") == squeezed or
+                 ("::" in wanted and f.qualified_name == wanted)]
+        if len(exact) == 1:
+            found = exact
+    if not found:
+        inlined = [f for f in info.only_inlined if wanted in (f.name, f.qualified_name)]
+        if inlined:
+            raise Cannot("%s has no code of its own: the compiler put its code into %s "
+                         "(as an optimised build or an always_inline attribute makes it do), "
+                         "so there is no call of it to show"
+                         % (wanted, join_words(inlined[0].inlined_into) or "its callers"))
+        raise Cannot("the program has no function %s in its debug information" % wanted)
+    if len(found) > 1:
+        raise Cannot("%s names %d functions: %s; say which with --call" % (
+            wanted, len(found), "; ".join(sorted(signature(f) for f in found))))
+    return found[0]
+
+
+def join_words(words):
+    words = list(words)
+    return ", ".join(words[:-1]) + " and " + words[-1] if len(words) > 1 else "".join(words)
+
+
+def as_written(text):
+    """Source text, read as Latin-1, as the program wrote it: UTF-8 where it is."""
+    try:
+        return text.encode("latin-1").decode("utf-8")
+    except (UnicodeEncodeError, UnicodeDecodeError):
+        return text

@@ -1,0 +1,1036 @@
+"""The lesson page: one self-contained HTML file of one or more Seen runs.
+
+Each run is six steps: before the call, the copy arriving, the routine
+before it returns, the result going back, after the call, the verdicts.
+Without script the steps are shown one after another; the script shows one
+at a time (Back, Next, the arrow keys, #step-N in the address), switches
+between runs, asks the judge's questions first when asked to, and prints a
+worksheet or its answers. Nothing is loaded from anywhere: the style and
+the script are inline, allowed by their hashes in the page's
+Content-Security-Policy.
+
+The words are the report's where it has them: words.py's values and
+layouts, the judge's verdicts, notes and questions, travel.py's lines.
+Changed bytes are those render_text.marks() marks.
+"""
+
+import base64
+import hashlib
+import html
+import json
+import re
+
+from .model import integer
+from .render_text import Text, marks, program_output, reference, region_marks, region_of, \
+    region_words
+from .words import join, part_name, reach_words, shown_path, value_words, visible
+
+# The steps, in order: (key, the moment whose records it shows).
+STEPS = (("before", "before"), ("arriving", "arrived"), ("returning", "returning"),
+         ("back", "returning"), ("after", "after"), ("verdicts", None))
+# The step before which each of the judge's facts is asked: the first that
+# would give its answer away (the copy's address shows as it arrives, where
+# the result went as it goes back).
+ASKED_AT = {"returning": 2, "after": 4}
+SHEET_MOMENTS = ("before", "returning", "after")
+NUMBERS = ("int", "bool", "pointer", "vptr", "float")
+WIDE = 10 ** 6          # a width at which the report's writer wraps nothing
+MOST_CELLS = 32         # bytes drawn of what a pointer points at
+MOST_TEXT = 120         # characters shown of its text
+# One character of escaped text: a cut goes between them, never inside one.
+UNIT = re.compile(r"\\x[0-9a-f]{2}|\\u[0-9a-f]{4}|\\U[0-9a-f]{8}|\\.|.", re.S)
+
+
+def text(words):
+    """words as HTML text: escaped, and any control character as \\x."""
+    words = re.sub(r"[\x00-\x08\x0b-\x1f\x7f]", lambda m: "\\x%02x" % ord(m.group()), words)
+    return html.escape(words, quote=True)
+
+
+def hexes(data):
+    return " ".join("%02x" % byte for byte in data)
+
+
+def source_line(line):
+    """A source line as it is shown: the bytes the reader kept (as Latin-1)
+    read as UTF-8 where they are, else each byte that is not ASCII as \\x."""
+    raw = line.encode("latin-1", "replace")
+    try:
+        shown = raw.decode("utf-8")
+    except UnicodeDecodeError:
+        shown = "".join(chr(b) if b < 0x80 else "\\x%02x" % b for b in raw)
+    return shown.expandtabs(4).rstrip("\r")
+
+
+def order_words(data, told, endian):
+    """How a number's bytes make its value, in the target's byte order."""
+    if len(data) == 1:
+        return "one byte, so %s is %s" % (hexes(data), told)
+    return "the %s byte comes first on this machine, so %s is %s" % (
+        "lowest" if endian == "little" else "highest", hexes(data), told)
+
+
+def meaning(part, data, told, endian):
+    """What a part's bytes mean, in words."""
+    if part.is_padding:
+        return "bytes that belong to no field; no verdict compares them, so they are never " \
+               "marked as changed"
+    if part.kind in NUMBERS and told:
+        return order_words(data, told, endian)
+    if part.kind == "chars":
+        if b"\0" in data:
+            return "one character to a byte, the first at the lowest address; the text ends " \
+                   "at the first 00 byte: %s" % told
+        return "one character to a byte, the first at the lowest address: %s" % told
+    if part.kind == "char":
+        return "one character: %s" % told
+    if told:
+        return "show-copies reads these bytes as %s" % told
+    return "show-copies makes no claim about what these bytes mean"
+
+
+def shortened(told):
+    """A pointee's text cut to MOST_TEXT characters, never inside an escape."""
+    units = UNIT.findall(told)
+    if len(units) <= MOST_TEXT:
+        return told
+    quoted = len(units) > 1 and units[0] == units[-1] == '"'
+    return "".join(units[:MOST_TEXT]) + "... (%d characters in all)" % (
+        len(units) - 2 if quoted else len(units))
+
+
+def csp(style, script):
+    def digest(block):
+        found = hashlib.sha256(block.encode("utf-8")).digest()
+        return "'sha256-%s'" % base64.b64encode(found).decode("ascii")
+    return "default-src 'none'; style-src %s; script-src %s; base-uri 'none'; " \
+           "form-action 'none'" % (digest(style), digest(script))
+
+
+class Lesson:
+    """The steps, sources and sheets of one run, the number-th of count."""
+
+    def __init__(self, seen, number, count):
+        self.seen, self.run, self.number, self.count = seen, seen.run, number, count
+        self.prefix = "" if number == 1 else "run-%d-" % number
+        self.key = "r%d" % number
+        self.told = seen.story.tell()
+        self.facts = seen.judgement.facts
+        # Every record of every moment, each with a number for its ids.
+        self.run_records = [record for moment in self.run.moments.values()
+                            for record in moment.records]
+
+    # ---- names and places ---------------------------------------------------
+
+    def step_id(self, step):
+        return "%sstep-%d" % (self.prefix, step)
+
+    def records(self, moment):
+        found = self.run.moments.get(moment) if moment else None
+        return found.records if found is not None else []
+
+    @property
+    def title(self):
+        return self.seen.arch.title
+
+    @property
+    def path(self):
+        """What the run is of, as the switch names it: the program's path."""
+        what = self.seen.what or ""
+        before = what.partition(" (%s)" % self.title)[0]
+        return before if before != what else what
+
+    def heading_lines(self):
+        """The report's own heading, a line to a sentence; the row *NAME that
+        only the report has is left out."""
+        lines = Text(self.run, WIDE, False)
+        lines.heading(self.seen.what)
+        return [line for line in lines.take().splitlines()
+                if line.strip() and not line.startswith("A row *NAME")]
+
+    # ---- the records --------------------------------------------------------
+
+    def cells(self, data, changed, empty=False):
+        out = []
+        for byte, mark in zip(data, changed):
+            out.append('<span class="cell%s">%s</span>' % (
+                " changed" if mark and not empty else "",
+                "&#160;" if empty else "%02x" % byte))
+        return '<span class="cells">%s</span>' % " ".join(out)
+
+    def field(self, key, record, part, value, against, boxes):
+        """One part of a record: its offset and name, its bytes, its value, and
+        (on focus or hover) what its bytes mean."""
+        run = self.run
+        data = part.take(record.data)
+        changed = marks(part, record, against, run.endian)
+        told = "" if part.is_padding else value_words(part, data, value, record.variable,
+                                                      run.endian)
+        size = "%d byte%s" % (part.size, "" if part.size == 1 else "s")
+        said = "%s, %s at +%d: %s" % (part.path or "value", size, part.offset,
+                                      meaning(part, data, told, run.endian))
+        compared = against is not None and not part.is_padding and \
+            part.kind not in ("string", "view", "vector")
+        if compared and any(changed):
+            said += "; %d of them differ from %s's at the same place before the call, and " \
+                    "are marked" % (sum(changed), against.variable)
+        elif compared:
+            said += "; they are those %s had at the same place before the call" % (
+                against.variable)
+        box = None
+        pointee = region_of(record, "*" + part.path) if part.kind == "pointer" else None
+        if pointee is not None:
+            box = boxes.setdefault(pointee.address, [])
+            box.append((record, part, pointee, against))
+        kind = "padding" if part.is_padding else part.kind
+        explain = "%s-x" % key
+        value_html = text(told)
+        if box is not None:
+            value_html = '<a class="to" href="#%s">%s</a>' % (
+                self.box_id(key, pointee.address), value_html)
+        return ('<div class="field kind-%s" tabindex="0" data-path="%s" aria-describedby="%s"%s>'
+                '<span class="label"><span class="offset">+%d</span> <span class="name">%s'
+                '</span></span>%s<span class="value">%s</span>'
+                '<span class="explain" id="%s">%s.</span></div>'
+                % (text(kind), text(part.path), explain,
+                   ' data-box="%s"' % self.box_id(key, pointee.address) if box is not None
+                   else "", part.offset, text(visible(part_name(part))),
+                   self.cells(data, changed), value_html, explain, text(said)))
+
+    def box_id(self, key, address):
+        return "%s-box-%x" % (key.split("-rec")[0], address)
+
+    def record(self, key, record, boxes):
+        against = reference(self.run, record)
+        values = dict(zip((id(part) for part in record.layout.fields), record.value[1]))
+        key = "%s-rec%d" % (key, self.run_records.index(record))
+        fields = [self.field("%s-%d" % (key, at), record, part, values.get(id(part)), against,
+                             boxes) for at, part in enumerate(record.layout.parts)]
+        return ('<figure class="record" id="%s"><figcaption><b class="variable">%s</b> at '
+                '<span class="address">0x%x</span></figcaption><div class="fields">%s</div>'
+                '</figure>' % (key, text(visible(record.variable)), record.address,
+                               "".join(fields)))
+
+    def boxes(self, key, boxes, upto):
+        """One box for each address that a shown pointer holds, with what the
+        pointers that hold it led to, and which pointers of the run held it
+        up to the moment upto (no later: that is for the steps after)."""
+        out = []
+        for address, pointers in boxes.items():
+            # Pointers that led to the same bytes at this moment share a row.
+            rows = {}
+            for record, part, pointee, against in pointers:
+                theirs = region_of(against, pointee.path) if against is not None else None
+                data = pointee.data or b""
+                changed = region_marks(self.run, pointee, theirs)
+                row = rows.setdefault((data, tuple(changed), region_words(pointee)), [])
+                row.append(reach_words(part, "%s's" % visible(record.variable)))
+            shown_rows = []
+            for (data, changed, told), who in rows.items():
+                shown = data[:MOST_CELLS]
+                more = ' <span class="more">and %d more bytes</span>' % (len(data) - len(shown)) \
+                    if len(data) > len(shown) else ""
+                shown_rows.append('<div class="pointed"><span class="who">%s</span>%s%s '
+                                  '<span class="value">%s</span></div>' % (
+                                      text(join(who)),
+                                      self.cells(shown, changed[:len(shown)]) if shown else "",
+                                      more, text(shortened(told))))
+            held = self.holders(address, upto)
+            out.append('<div class="pointee" id="%s"><p class="where">0x%x</p>%s%s</div>' % (
+                self.box_id(key, address), address, "".join(shown_rows),
+                '<p class="held">Pointed at by %s.</p>' % text(held) if held else ""))
+        if not out:
+            return ""
+        return '<div class="boxes">%s</div>' % "".join(out)
+
+    def holders(self, address, upto):
+        """Every pointer of the run that held address, and when, up to the
+        moment upto."""
+        said = []
+        order = ("before", "arrived", "returning", "after")
+        for name in order[:order.index(upto) + 1]:
+            moment = self.run.moments.get(name)
+            if moment is None:
+                continue
+            these = ["%s's %s" % (visible(record.variable), visible(part.path))
+                     for record in moment.records for part in record.layout.pointers
+                     if integer(part.take(record.data), self.run.endian) == address]
+            if these:
+                said.append("%s %s" % (join(these), moment.when))
+        return "; ".join(said)
+
+    def moment_body(self, key, moment, extra=""):
+        boxes = {}
+        shown = "".join(self.record(key, record, boxes) for record in self.records(moment))
+        return '<div class="moment-body">%s<div class="records">%s</div>%s</div>' % (
+            extra, shown, self.boxes(key, boxes, moment))
+
+    # ---- how the copy travelled ---------------------------------------------
+
+    def registers(self, key, sentences, facts):
+        """The registers a travel line names with their values, as bytes in
+        the order a store lays them in memory."""
+        if not facts:
+            return ""
+        out = []
+        story, word, endian = self.seen.story, self.run.word, self.run.endian
+        note = story.byte_order()
+        seen = set()
+        for sentence in sentences:
+            for name, shown in re.findall(r"\b([a-z][a-z0-9]*) \((0x[0-9a-f]+)\)", sentence):
+                value = facts["registers"].get(name)
+                if value is None or name in seen or name == self.seen.arch.sp or \
+                        story.hex(value) != shown:
+                    continue
+                seen.add(name)
+                data = value.to_bytes(word, endian)
+                explain = "%s-%s-x" % (key, name)
+                said = "%s held %s; stored in memory, its bytes would lie as %s, lowest " \
+                       "address first: %s" % (name, shown, hexes(data), note)
+                out.append('<div class="field register" tabindex="0" aria-describedby="%s">'
+                           '<span class="label"><span class="name">%s</span> '
+                           '<span class="offset">%s</span></span>%s'
+                           '<span class="explain" id="%s">%s.</span></div>'
+                           % (explain, text(name), text(shown),
+                              self.cells(data, [False] * len(data)), explain, text(said)))
+        if not out:
+            return ""
+        return '<div class="registers"><p class="registers-head">The registers named above, ' \
+               'as their bytes would lie in memory:</p>%s</div>' % "".join(out)
+
+    def travel(self, key, labels, facts):
+        """The story's lines whose label is one of labels, and the registers
+        they name; the byte-order note when registers are shown."""
+        lines = [(label, sentence) for label, sentence in self.told
+                 if label.split()[-1] in labels]
+        if not lines:
+            return ""
+        registers = self.registers(key, [sentence for _, sentence in lines], facts)
+        if registers:
+            lines += [(label, sentence) for label, sentence in self.told if label == "note"]
+        rows = "".join("<dt>%s:</dt><dd>%s</dd>" % (text(visible(label)), text(visible(sentence)))
+                       for label, sentence in lines)
+        return '<div class="travel"><p class="travel-head">%s</p><dl>%s</dl>%s</div>' % (
+            text(visible(self.seen.story.heading)), rows, registers)
+
+    # ---- the source ---------------------------------------------------------
+
+    def line_id(self, which, number):
+        return "%s-c%d-%d" % (self.key, which, number)
+
+    def source_of(self, which):
+        """The caller's (0) or the routine's (1) source as recorded, or None."""
+        return self.run.sources[which] if len(self.run.sources) > which else None
+
+    def source(self, which):
+        """One function's source, once for the run; each line has an id that
+        the steps link to, and the script marks the current step's."""
+        run = self.run
+        source = self.source_of(which)
+        function = run.caller if which == 0 else run.routine
+        if source is None:
+            return '<div class="source missing"><p>The recording does not hold the source ' \
+                   'of %s.</p></div>' % text(visible(function))
+        function, file = source["function"], source["file"]
+        where = " (%s)" % shown_path(file) if file else ""
+        if source["lines"] is None:
+            return '<div class="source missing"><p>The source of %s could not be read.</p>' \
+                   '</div>' % text(visible(function) + where)
+        rows = ['<span class="line" id="%s"><span class="n">%d</span> %s</span>' % (
+            self.line_id(which, source["first"] + at), source["first"] + at,
+            text(source_line(words))) for at, words in enumerate(source["lines"])]
+        return ('<div class="source"><p class="source-head">%s</p><pre class="code" '
+                'tabindex="0" role="region" aria-label="%s">%s</pre></div>'
+                % (text(visible(function) + where), text(self.source_label(function)),
+                   "".join(rows)))
+
+    def source_label(self, function):
+        """A source's name as a landmark: one of its own on a page of several runs."""
+        said = "The source of %s" % visible(function)
+        return said if self.count == 1 else "%s, run %d (%s)" % (said, self.number, self.title)
+
+    def at(self, which, line, lead):
+        """Where a step is: lead, the line (linked to it in the source) and the
+        function; the step's attribute that names the line for the script."""
+        run = self.run
+        source = self.source_of(which)
+        function = visible(run.caller if which == 0 else run.routine)
+        if line is None:
+            return "", '<p class="at">The recording does not say at which line of %s this ' \
+                       'is.</p>' % text(function)
+        said = "line %d" % line
+        lines = source["lines"] if source is not None else None
+        mark = ""
+        if lines is not None and source["first"] <= line < source["first"] + len(lines):
+            mark = ' data-line="%s"' % self.line_id(which, line)
+            said = '<a href="#%s">%s</a>' % (self.line_id(which, line), said)
+        return mark, '<p class="at">%s %s of %s.</p>' % (text(lead), said, text(function))
+
+    # ---- the steps ----------------------------------------------------------
+
+    def step(self, number):
+        name, moment = STEPS[number - 1]
+        run = self.run
+        key = "%s-s%d" % (self.key, number)
+        found = run.moments.get(moment) if moment else None
+        # Only a parameter passed by value arrives as a copy.
+        copies = all(parameter.passed == "value" for parameter in run.parameters)
+        heading = {
+            "arriving": "In %s, %s" % (run.routine, run.moments["arrived"].when
+                                       if copies else "as the routine began")
+                        if "arrived" in run.moments else
+                        "The copy arriving" if copies else "The routine beginning",
+            "back": "The result going back",
+            "verdicts": "The verdicts",
+        }.get(name) or "In %s, %s" % (found.function, found.when)
+        mark, where = "", ""
+        if name == "before":
+            mark, where = self.at(0, found.line, "Stopped at")
+            body = self.moment_body(key, moment, self.temporaries())
+        elif name == "arriving":
+            arrived = run.moments.get("arrived")
+            mark, where = self.at(1, arrived.line if arrived else None, "Stopped at")
+            body = self.moment_body(key, moment, self.travel(key, ("in",),
+                                                             run.travel.get("entry")))
+        elif name == "returning":
+            mark, where = self.at(1, found.line, "Stopped at")
+            body = self.moment_body(key, moment)
+        elif name == "back":
+            mark, where = self.at(0, run.line, "The call is at")
+            told = self.travel(key, ("out",), run.travel.get("back"))
+            if not told:
+                told = '<p class="travel">show-copies does not tell how a result went back ' \
+                       'from this call.</p>'
+            body = self.moment_body(key, moment, told)
+        elif name == "after":
+            mark, where = self.at(0, found.line, "Stopped at")
+            extra = ""
+            if run.result is not None and run.result.stored is None:
+                extra = '<p class="note">the result is not kept in a named record</p>'
+            body = self.moment_body(key, moment, extra)
+        else:
+            body = self.verdicts()
+        return ('<section class="step" id="%s" data-step="%d"%s><h3>Step %d: %s</h3>%s'
+                '<div class="step-body">%s</div></section>'
+                % (self.step_id(number), number, mark, number, text(visible(heading)), where,
+                   body))
+
+    def temporaries(self):
+        said = ["%s gets a temporary, which %s does not name" % (visible(p.name),
+                                                                 visible(self.run.caller))
+                for p in self.run.parameters if p.argument is None]
+        return "".join('<p class="note">%s</p>' % text(words) for words in said)
+
+    def verdict_list(self):
+        items = []
+        for verdict in self.seen.judgement.verdicts:
+            items.append('<li class="%s"><span class="word">%s</span> %s</li>' % (
+                "yes" if verdict.holds else "no", "yes" if verdict.holds else "NO",
+                text(visible(verdict.claim))))
+        notes = "".join('<p class="note">%s</p>' % text(visible(note))
+                        for note in self.seen.judgement.notes)
+        return '<ul class="verdicts">%s</ul>%s' % ("".join(items), notes)
+
+    def verdicts(self):
+        lines = program_output(self.seen.output, self.seen.errors, self.run.ended, WIDE)
+        said, shown = [], []
+        for line in lines:
+            if line.startswith("    "):
+                shown.append(text(line[4:]))
+            elif line:
+                if shown:
+                    said.append('<pre class="output">%s</pre>' % "\n".join(shown))
+                    shown = []
+                said.append('<p class="output-head">%s</p>' % text(line))
+        if shown:
+            said.append('<pre class="output">%s</pre>' % "\n".join(shown))
+        return '<div class="verdict-body">%s<div class="program-output">%s</div></div>' % (
+            self.verdict_list(), "".join(said))
+
+    # ---- the printed sheets -------------------------------------------------
+
+    def sheet_record(self, record, answered):
+        against = reference(self.run, record)
+        values = dict(zip((id(part) for part in record.layout.fields), record.value[1]))
+        fields, reached = [], []
+        for part in record.layout.parts:
+            data = part.take(record.data)
+            told = "" if part.is_padding or not answered else value_words(
+                part, data, values.get(id(part)), record.variable, self.run.endian)
+            fields.append('<div class="field kind-%s"><span class="label"><span class="offset">'
+                          '+%d</span> <span class="name">%s</span></span>%s<span class="value">'
+                          '%s</span></div>' % (
+                              "padding" if part.is_padding else text(part.kind), part.offset,
+                              text(visible(part_name(part))),
+                              self.cells(data, marks(part, record, against, self.run.endian),
+                                         not answered),
+                              text(told) if answered else
+                              ("" if part.is_padding else "&#160;")))
+            pointee = region_of(record, "*" + part.path) if part.kind == "pointer" else None
+            if pointee is not None:
+                reached.append('<p class="reached">%s: <span class="value">%s</span></p>' % (
+                    text(reach_words(part, "%s's" % visible(record.variable))),
+                    text(shortened(region_words(pointee))) if answered else ""))
+        return ('<div class="record"><p class="caption"><b>%s</b> at <span class="address">%s'
+                '</span></p><div class="fields">%s</div>%s</div>' % (
+                    text(visible(record.variable)),
+                    "0x%x" % record.address if answered else "",
+                    "".join(fields), "".join(reached)))
+
+    def sheet_top(self, answered):
+        """A sheet's title and the call it is about; the source follows it."""
+        kind = "answers" if answered else "worksheet"
+        lines = self.heading_lines()
+        call = [at for at, line in enumerate(lines) if line.startswith("The first call of")]
+        said = []
+        for line in lines[call[0]:call[0] + 2] if call else []:
+            if line.startswith("    "):
+                said.append('<p class="statement"><code>%s</code></p>' % text(line.strip()))
+            elif line.startswith("The first call of"):
+                said.append('<p class="sheet-head">%s</p>' % text(line))
+        return '<div class="sheet %s"><h3>%s: %s</h3>%s</div>' % (
+            kind, "Answers" if answered else "Worksheet", text(self.title), "".join(said))
+
+    def sheet(self, answered):
+        """The moments' record boxes and the questions, empty or answered."""
+        run = self.run
+        out = ['<section class="sheet %s">' % ("answers" if answered else "worksheet")]
+        for name in SHEET_MOMENTS:
+            moment = run.moments[name]
+            out.append('<div class="sheet-moment"><p class="sheet-when">In %s, %s:</p>%s</div>'
+                       % (text(visible(moment.function)), text(moment.when),
+                          "".join(self.sheet_record(record, answered)
+                                  for record in moment.records)))
+            asked = [fact for fact in self.facts if fact.moment == name]
+            if asked:
+                out.append('<ol class="questions">')
+                for fact in asked:
+                    if answered:
+                        out.append('<li><p>%s <b>Answer: %s.</b></p><p class="why">%s.</p></li>'
+                                   % (text(fact.ask), "yes" if fact.answer else "no",
+                                      text(fact.why)))
+                    else:
+                        out.append('<li><p>%s <span class="choice"><span class="tick"></span> '
+                                   'yes</span> <span class="choice"><span class="tick"></span> '
+                                   'no</span></p><p class="why">Why:</p></li>' % text(fact.ask))
+                out.append('</ol>')
+        if answered:
+            out.append(self.verdict_list())
+        out.append('</section>')
+        return "".join(out)
+
+    # ---- the whole run ------------------------------------------------------
+
+    def section(self):
+        said = []
+        for line in self.heading_lines():
+            if line.startswith("    "):
+                said.append('<p class="statement"><code>%s</code></p>' % text(line.strip()))
+            else:
+                said.append("<p>%s</p>" % text(line))
+        title = self.title if self.count == 1 else "Run %d of %d: %s" % (
+            self.number, self.count, self.title)
+        # A run without a line of source to show gives its column to the steps.
+        shown = any(self.source_of(which) is not None and self.source_of(which)["lines"]
+                    is not None for which in (0, 1))
+        return ('<section class="run" id="run-%d" data-run="%d">%s%s<div class="run-body%s">'
+                '<div class="sources">%s%s</div><div class="steps"><div class="run-head">'
+                '<h2>%s</h2>%s</div>%s</div></div>%s%s</section>'
+                % (self.number, self.number - 1, self.sheet_top(False), self.sheet_top(True),
+                   "" if shown else " sourceless", self.source(0), self.source(1), text(title),
+                   "".join(said),
+                   "".join(self.step(n) for n in range(1, len(STEPS) + 1)),
+                   self.sheet(False), self.sheet(True)))
+
+    def data(self):
+        """What the script needs to ask: each fact with the step it is asked at."""
+        return {"steps": len(STEPS),
+                "facts": [{"step": ASKED_AT.get(fact.moment, len(STEPS)), "ask": fact.ask,
+                           "answer": fact.answer, "why": fact.why} for fact in self.facts]}
+
+
+def names(seens):
+    found = []
+    for seen in seens:
+        for name in ("before", "returning", "after"):
+            for record in seen.run.moments[name].records:
+                if record.variable not in found:
+                    found.append(record.variable)
+    return found
+
+
+def render(seens):
+    """The page of one or more Seen runs, as the text of an HTML file."""
+    lessons = [Lesson(seen, number, len(seens)) for number, seen in enumerate(seens, 1)]
+    title = "%s in memory" % join(visible(name) for name in names(seens))
+    data = json.dumps({"runs": [lesson.data() for lesson in lessons]}, separators=(",", ":"))
+    # Nothing in the data may end the script or open a comment.
+    data = data.replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026")
+    script = SCRIPT.replace("/*DATA*/null", data)
+    options = "".join('<option value="%d">%d. %s: %s</option>' % (
+        lesson.number - 1, lesson.number, text(lesson.title), text(lesson.path))
+        for lesson in lessons)
+    index = ""
+    if len(lessons) > 1:
+        index = '<nav class="index" aria-label="The runs on this page"><p>This page holds %d ' \
+                'runs:</p><ol>%s</ol></nav>' % (
+                    len(lessons), "".join('<li><a href="#run-%d">%s: %s</a></li>' % (
+                        lesson.number, text(lesson.title), text(lesson.path))
+                        for lesson in lessons))
+    switch = ('<label for="run-switch">Run</label> <select id="run-switch">%s</select>'
+              % options) if len(lessons) > 1 else ""
+    return "".join([
+        '<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8">',
+        '<meta http-equiv="Content-Security-Policy" content="%s">' % csp(STYLE, script),
+        '<meta name="viewport" content="width=device-width, initial-scale=1">',
+        '<title>%s</title><style>%s</style></head><body>' % (text(title), STYLE),
+        '<header class="bar"><h1>%s</h1><div class="controls" hidden>%s'
+        '<button type="button" id="back">Back</button> '
+        '<span id="where" aria-live="polite"></span> '
+        '<button type="button" id="next">Next</button> '
+        '<label class="switch"><input type="checkbox" id="predict"> Predict first</label> '
+        '<button type="button" id="print-worksheet">Print worksheet</button> '
+        '<button type="button" id="print-answers">Print answers</button></div></header>'
+        % (text(title), switch),
+        '<main>', index, "".join(lesson.section() for lesson in lessons), '</main>',
+        '<script>%s</script></body></html>\n' % script])
+
+
+STYLE = """
+:root { --ink: #1f2328; --grey: #57606a; --mark: #ffd33d; --mark-edge: #7d4e00;
+  --edge: #8c959f; --focus: #0550ae; --yes: #1a7f37; --no: #cf222e; --here: #fff8c5; }
+* { box-sizing: border-box; }
+html { color: var(--ink); background: #fff;
+  font: 16px/1.4 system-ui, "Segoe UI", Roboto, "DejaVu Sans", sans-serif; }
+body { margin: 0; }
+code, pre, .cells, .address, .where, .offset { font-family: ui-monospace, "DejaVu Sans Mono",
+  Menlo, Consolas, monospace; }
+h1 { font-size: 1.1rem; margin: 0; }
+h2 { font-size: 1rem; margin: 0; }
+h3 { font-size: 1.1rem; margin: .5rem 0 .1rem; }
+p { margin: .15rem 0; }
+:focus-visible { outline: 3px solid var(--focus); outline-offset: 2px; }
+.bar { display: flex; flex-wrap: wrap; align-items: center; gap: .3rem 1rem;
+  padding: .35rem 1rem; border-bottom: 1px solid var(--edge); background: #f6f8fa; }
+.controls { display: flex; flex-wrap: wrap; align-items: center; gap: .4rem; }
+.controls[hidden] { display: none; }
+button, select { font: inherit; font-size: .95rem; color: var(--ink); background: #fff;
+  border: 1px solid var(--edge); border-radius: 4px; padding: .1rem .6rem; }
+button:disabled { color: var(--grey); border-style: dashed; }
+#where { min-width: 7.5em; text-align: center; }
+main { padding: 0 1rem; }
+.index { margin: .5rem 0; }
+.run { border-top: 2px solid var(--ink); padding-top: .3rem; margin-top: .5rem; }
+.run-body { display: grid; grid-template-columns: minmax(14rem, 25rem) minmax(0, 1fr);
+  gap: 1.2rem; align-items: start; }
+.run-body.sourceless { grid-template-columns: minmax(8rem, 12rem) minmax(0, 1fr); }
+.sourceless .fields { max-width: 44rem; }
+.sources { position: sticky; top: 0; font-size: .85rem; }
+.source-head { color: var(--grey); margin-top: .3rem; }
+.source .code { max-height: 24rem; overflow: auto; position: relative; margin: 0;
+  border: 1px solid var(--edge); padding: .2rem 0; }
+.code { font-size: .8rem; line-height: 1.35; }
+.line { display: block; padding: 0 .4rem 0 3.4em; text-indent: -3.2em;
+  border-left: 5px solid transparent; white-space: pre-wrap; overflow-wrap: anywhere; }
+.line .n { display: inline-block; width: 2.6em; text-indent: 0; text-align: right;
+  color: var(--grey); margin-right: .6em; }
+.line.here, .line:target { background: var(--here); border-left-color: var(--mark-edge);
+  font-weight: bold; }
+.line.here .n, .line:target .n { color: var(--ink); }
+.run-head { font-size: .8rem; }
+.run-head p { margin: 0; }
+.at { color: var(--grey); font-size: .9rem; }
+.at a, a.to { color: var(--focus); }
+.step { border-top: 1px solid var(--edge); margin-top: .4rem; }
+.moment-body { position: relative; display: flex; flex-wrap: wrap; gap: .5rem 2rem;
+  align-items: flex-start; margin-top: .3rem; }
+.moment-body > .travel, .moment-body > .note { flex: 1 0 100%; }
+.records { display: flex; flex-direction: column; gap: .5rem; }
+.record { margin: 0; }
+.fields { display: flex; flex-wrap: wrap; gap: .2rem .7rem; max-width: 33rem; }
+.field { position: relative; display: flex; flex-direction: column; padding: 2px;
+  border-radius: 3px; }
+.field:hover, .field:focus { background: #eef4fc; }
+.label { font-size: .8rem; white-space: nowrap; }
+.label .offset { color: var(--grey); }
+.label .name { font-weight: bold; }
+.kind-padding .label .name { font-weight: normal; font-style: italic; color: var(--grey); }
+.cells { font-size: 0; white-space: normal; max-width: 30rem; }
+.cell { display: inline-block; font-size: .9rem; min-width: 1.85rem; height: 1.55rem;
+  line-height: 1.4rem; text-align: center; border: 1px solid var(--edge); margin: 0 -1px 0 0;
+  background: #fff; -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+.cell.changed { background: var(--mark); border: 2px solid var(--mark-edge); font-weight: bold;
+  position: relative; }
+.kind-padding .cell { color: #3d444d; border-style: dashed;
+  background: repeating-linear-gradient(45deg, #f3f4f6 0 4px, #d8dde3 4px 6px); }
+.value { font-size: .9rem; overflow-wrap: anywhere; }
+.explain { position: absolute; left: 0; top: 100%; z-index: 5; width: 24rem;
+  padding: .4rem .6rem; background: #fff; border: 2px solid var(--focus); font-size: .9rem;
+  clip-path: inset(50%); height: 1px; overflow: hidden; white-space: normal; }
+.field:hover > .explain, .field:focus > .explain, .field:focus-within > .explain {
+  clip-path: none; height: auto; overflow: visible; }
+.boxes { display: flex; flex-direction: column; gap: .5rem; }
+.pointee { border: 2px solid var(--focus); border-radius: 6px; padding: .2rem .6rem;
+  background: #f6f8fa; max-width: 17rem; }
+.pointee .where { font-weight: bold; }
+.pointed .who, .held, .more { font-size: .85rem; color: var(--grey); display: block; }
+.pointed .cells { display: block; }
+.arrows { position: absolute; left: 0; top: 0; pointer-events: none; overflow: visible; }
+.travel { font-size: .95rem; }
+.travel-head, .registers-head { font-weight: bold; }
+.travel dl { display: grid; grid-template-columns: max-content 1fr; gap: .1rem .6rem;
+  margin: .1rem 0; }
+.travel dt { font-weight: bold; }
+.travel dd { margin: 0; }
+.registers { display: flex; flex-wrap: wrap; gap: .2rem 1.2rem; align-items: flex-start; }
+.registers-head { flex: 1 0 100%; font-size: .9rem; }
+.register .value { color: var(--grey); font-size: .8rem; }
+.verdicts { list-style: none; padding: 0; margin: .3rem 0; }
+.verdicts li { margin: .2rem 0; }
+.verdicts .word { display: inline-block; min-width: 2.6em; font-weight: bold; }
+.verdicts .yes .word { color: var(--yes); }
+.verdicts .no .word { color: var(--no); }
+.note { color: var(--grey); }
+.program-output pre { margin: .2rem 0; font-size: .85rem; max-height: 10rem; overflow: auto; }
+.quiz { border: 2px solid var(--focus); border-radius: 6px; padding: .4rem .8rem;
+  margin: .3rem 0; }
+.quiz fieldset { border: 1px solid var(--edge); margin: .3rem 0; }
+.quiz legend { font-weight: bold; }
+.quiz .right { color: var(--yes); font-weight: bold; }
+.quiz .wrong { color: var(--no); font-weight: bold; }
+.quiz .why { margin: 0 0 .3rem 1.2rem; }
+.score { font-weight: bold; font-size: 1.1rem; }
+.sheet { display: none; }
+.js .run:not(.current), .js .step:not(.current), .js .index { display: none; }
+.js .step { border-top: 0; margin-top: 0; }
+.js .source .code { max-height: calc(50vh - 4.5rem); }
+.step.asking .step-body, .step.asking .at { display: none; }
+@media print {
+  html { font-size: 10pt; }
+  .bar, .index, .run-head, .steps, .explain { display: none !important; }
+  .run { border: 0; margin: 0; padding: 0; }
+  .run-body { display: block; }
+  html:not(.print-answers) .run.current .worksheet,
+  html:not(.js) .run:first-of-type .worksheet,
+  html.print-answers .run.current .answers { display: block; }
+  .sheet h3 { margin: 0 0 .2rem; font-size: 12pt; }
+  .sources { position: static; display: flex; flex-wrap: wrap; gap: 0 1rem; font-size: 8pt; }
+  .sources .source { flex: 1 1 20rem; }
+  .js .source .code, .source .code { max-height: none; overflow: visible; border: 0;
+    border-left: 2px solid var(--edge); font-size: 7pt; line-height: 1.2; white-space: pre-wrap; }
+  .line.here, .line:target { background: none; font-weight: normal;
+    border-left-color: transparent; }
+  .sheet-moment { break-inside: avoid; margin-top: .3rem; }
+  .sheet-when { font-weight: bold; }
+  .sheet .record { display: inline-block; vertical-align: top; margin: 0 1.5rem .2rem 0; }
+  .sheet .caption { margin: 0; }
+  .sheet .caption .address { display: inline-block; min-width: 10em;
+    border-bottom: 1px solid var(--ink); }
+  .sheet .cell { font-size: 8pt; height: 1.5em; min-width: 1.9em; line-height: 1.3em; }
+  .sheet .value { display: block; min-height: 1.2em; font-size: 8pt;
+    border-bottom: 1px dotted var(--grey); }
+  .sheet .kind-padding .value { border: 0; }
+  .sheet .reached { font-size: 8pt; }
+  .questions { margin: .2rem 0; padding-left: 1.4rem; break-inside: avoid; }
+  .questions .why { min-height: 2.4em; border-bottom: 1px solid var(--grey); }
+  .answers .questions .why { min-height: 0; border: 0; }
+  .choice { margin-left: 1em; white-space: nowrap; }
+  .tick { display: inline-block; width: .9em; height: .9em; border: 1px solid var(--ink);
+    vertical-align: middle; }
+}
+"""
+
+SCRIPT = """
+"use strict";
+(function () {
+  var DATA = /*DATA*/null;
+  var root = document.documentElement;
+  var runs = Array.prototype.slice.call(document.querySelectorAll("section.run"));
+  if (!DATA || !runs.length) { return; }
+  root.classList.add("js");
+  var controls = document.querySelector(".controls");
+  var switcher = document.getElementById("run-switch");
+  var back = document.getElementById("back");
+  var next = document.getElementById("next");
+  var where = document.getElementById("where");
+  var predict = document.getElementById("predict");
+  var SVG = "http://www.w3.org/2000/svg";
+  var state = { run: 0, step: 1 };
+  var answers = runs.map(function () { return {}; });
+  var checked = runs.map(function () { return {}; });
+  controls.hidden = false;
+
+  function steps(run) { return runs[run].querySelectorAll("section.step"); }
+  function count(run) { return DATA.runs[run].steps; }
+  function asked(run, step) {
+    return DATA.runs[run].facts.map(function (fact, at) { return { fact: fact, at: at }; })
+      .filter(function (one) { return one.fact.step === step; });
+  }
+  function waiting(run, step) {
+    return predict.checked && asked(run, step).length > 0 && !checked[run][step];
+  }
+  // In predict mode no step is shown past one whose questions are unanswered.
+  function gate(run, step) {
+    for (var at = 1; at < step; at++) { if (waiting(run, at)) { return at; } }
+    return step;
+  }
+  function hashFor(run, step) {
+    return "#" + (run ? "run-" + (run + 1) + "-" : "") + "step-" + step;
+  }
+  function fromHash() {
+    var found = /^#(?:run-(\\d+)-)?step-(\\d+)$/.exec(location.hash);
+    if (found) { return { run: found[1] ? Number(found[1]) - 1 : 0, step: Number(found[2]) }; }
+    var run = /^#run-(\\d+)$/.exec(location.hash);
+    if (run) { return { run: Number(run[1]) - 1, step: 1 }; }
+    return null;
+  }
+  function words(answer) { return answer ? "yes" : "no"; }
+  function element(tag, className, text) {
+    var made = document.createElement(tag);
+    if (className) { made.className = className; }
+    if (text !== undefined) { made.textContent = text; }
+    return made;
+  }
+
+  function quiz(run, step, section) {
+    var old = section.querySelector(".quiz");
+    if (old) { old.remove(); }
+    var these = asked(run, step);
+    if (!predict.checked || !these.length) { return; }
+    var box = element("div", "quiz");
+    section.querySelector("h3").after(box);
+    if (!checked[run][step]) {
+      box.appendChild(element("p", "", "Before this moment is shown, say what it will show: " +
+        "answer yes or no."));
+      these.forEach(function (one) {
+        var set = element("fieldset");
+        set.appendChild(element("legend", "", one.fact.ask));
+        [true, false].forEach(function (value) {
+          var label = element("label");
+          var input = element("input");
+          input.type = "radio";
+          input.name = "q-" + run + "-" + one.at;
+          input.value = words(value);
+          input.checked = answers[run][one.at] === value;
+          input.addEventListener("change", function () { answers[run][one.at] = value; });
+          label.appendChild(input);
+          label.appendChild(document.createTextNode(" " + words(value) + " "));
+          set.appendChild(label);
+        });
+        box.appendChild(set);
+      });
+      var say = element("p", "missing");
+      say.setAttribute("role", "status");
+      var show = element("button", "check", "Show the moment");
+      show.type = "button";
+      show.addEventListener("click", function () {
+        var left = these.filter(function (one) { return answers[run][one.at] === undefined; });
+        if (left.length) { say.textContent = "Answer every question first."; return; }
+        checked[run][step] = true;
+        go(run, step);
+        var heading = section.querySelector("h3");
+        heading.tabIndex = -1;
+        heading.focus();
+      });
+      box.appendChild(show);
+      box.appendChild(say);
+      return;
+    }
+    these.forEach(function (one) {
+      var said = answers[run][one.at];
+      var right = said === one.fact.answer;
+      var line = element("p", "told");
+      line.appendChild(document.createTextNode(one.fact.ask + " You said " + words(said) + ": "));
+      line.appendChild(element("span", right ? "right" : "wrong", right ? "right" : "wrong"));
+      line.appendChild(document.createTextNode(
+        (right ? "" : ", the answer is " + words(one.fact.answer)) + "."));
+      box.appendChild(line);
+      box.appendChild(element("p", "why", one.fact.why + "."));
+    });
+  }
+
+  function score(run, section) {
+    var old = section.querySelector(".score");
+    if (old) { old.remove(); }
+    var facts = DATA.runs[run].facts;
+    if (!predict.checked || !facts.length) { return; }
+    var right = facts.filter(function (fact, at) { return answers[run][at] === fact.answer; });
+    var line = element("p", "score", "Score: " + right.length + " of " + facts.length);
+    section.querySelector(".step-body").prepend(line);
+  }
+
+  function fit(section) {
+    section.style.zoom = "";
+    var top = section.getBoundingClientRect().top;
+    var room = window.innerHeight - top - 8;
+    var tall = section.getBoundingClientRect().height;
+    var wide = Math.max(section.scrollWidth, section.getBoundingClientRect().width);
+    var scale = Math.min(1, room / tall, document.documentElement.clientWidth / wide);
+    if (scale < 1) { section.style.zoom = String(Math.max(0.5, scale)); }
+  }
+
+  // The step's line, marked in the run's source and scrolled into sight.
+  function mark(run, section) {
+    runs[run].querySelectorAll(".line.here").forEach(function (line) {
+      line.classList.remove("here");
+      line.removeAttribute("aria-current");
+    });
+    var here = document.getElementById(section.getAttribute("data-line") || "");
+    if (!here) { return; }
+    here.classList.add("here");
+    here.setAttribute("aria-current", "location");
+    var code = here.closest(".code");
+    code.scrollTop = Math.max(0, here.offsetTop - code.clientHeight / 2);
+  }
+
+  function arrows(section) {
+    section.querySelectorAll(".moment-body").forEach(function (body) {
+      var old = body.querySelector("svg.arrows");
+      if (old) { old.remove(); }
+      var from = body.querySelectorAll("[data-box]");
+      if (!from.length || !body.offsetWidth) { return; }
+      var svg = document.createElementNS(SVG, "svg");
+      svg.setAttribute("class", "arrows");
+      svg.setAttribute("aria-hidden", "true");
+      svg.setAttribute("width", String(body.offsetWidth));
+      svg.setAttribute("height", String(body.offsetHeight));
+      body.appendChild(svg);
+      var frame = body.getBoundingClientRect();
+      var scale = frame.width / body.offsetWidth || 1;
+      from.forEach(function (field) {
+        var box = document.getElementById(field.getAttribute("data-box"));
+        var cells = field.querySelector(".cells");
+        if (!box || !cells) { return; }
+        var start = cells.getBoundingClientRect();
+        var end = box.getBoundingClientRect();
+        var x1, y1, x2, y2, d, head;
+        if (end.left >= start.right) {
+          // The box is beside the pointer: from the cells' right edge to its side.
+          x1 = (start.right - frame.left) / scale + 2;
+          y1 = (start.top + start.height / 2 - frame.top) / scale;
+          x2 = (end.left - frame.left) / scale - 3;
+          y2 = (end.top - frame.top) / scale + 16;
+          var bend = Math.max(24, (x2 - x1) / 2);
+          d = "M " + x1 + " " + y1 + " C " + (x1 + bend) + " " + y1 + ", " + (x2 - bend) + " " +
+            y2 + ", " + x2 + " " + y2;
+          head = "M " + (x2 + 2) + " " + y2 + " l -9 -5 l 0 10 z";
+        } else {
+          // The box is below: from the cells' bottom down to its top.
+          x1 = (start.left + start.width / 2 - frame.left) / scale;
+          y1 = (start.bottom - frame.top) / scale + 2;
+          x2 = Math.min(Math.max(x1, (end.left - frame.left) / scale + 24),
+            (end.right - frame.left) / scale - 24);
+          y2 = (end.top - frame.top) / scale - 3;
+          var drop = Math.max(12, (y2 - y1) / 2);
+          d = "M " + x1 + " " + y1 + " C " + x1 + " " + (y1 + drop) + ", " + x2 + " " +
+            (y2 - drop) + ", " + x2 + " " + y2;
+          head = "M " + x2 + " " + (y2 + 2) + " l -5 -9 l 10 0 z";
+        }
+        var path = document.createElementNS(SVG, "path");
+        path.setAttribute("d", d);
+        path.setAttribute("class", "arrow-line");
+        path.setAttribute("fill", "none");
+        path.setAttribute("stroke", "#0550ae");
+        path.setAttribute("stroke-width", "2");
+        svg.appendChild(path);
+        var tip = document.createElementNS(SVG, "path");
+        tip.setAttribute("d", head);
+        tip.setAttribute("class", "arrow-head");
+        tip.setAttribute("fill", "#0550ae");
+        svg.appendChild(tip);
+        var dot = document.createElementNS(SVG, "circle");
+        dot.setAttribute("cx", String(x1));
+        dot.setAttribute("cy", String(y1));
+        dot.setAttribute("r", "3");
+        dot.setAttribute("fill", "#0550ae");
+        svg.appendChild(dot);
+      });
+    });
+  }
+
+  function go(run, step) {
+    run = Math.min(Math.max(0, run), runs.length - 1);
+    step = gate(run, Math.min(Math.max(1, step), count(run)));
+    state.run = run;
+    state.step = step;
+    runs.forEach(function (one, at) { one.classList.toggle("current", at === run); });
+    var all = steps(run);
+    var section = all[step - 1];
+    Array.prototype.forEach.call(all, function (one) {
+      one.classList.toggle("current", one === section);
+    });
+    if (switcher) { switcher.value = String(run); }
+    section.classList.toggle("asking", waiting(run, step));
+    quiz(run, step, section);
+    if (step === count(run)) { score(run, section); }
+    where.textContent = "Step " + step + " of " + count(run);
+    back.disabled = step === 1;
+    next.disabled = step === count(run) || waiting(run, step);
+    var hash = hashFor(run, step);
+    if (location.hash !== hash) { history.replaceState(null, "", hash); }
+    window.scrollTo(0, 0);
+    mark(run, section);
+    fit(section);
+    arrows(section);
+  }
+
+  back.addEventListener("click", function () { go(state.run, state.step - 1); });
+  next.addEventListener("click", function () { go(state.run, state.step + 1); });
+  if (switcher) {
+    switcher.addEventListener("change", function () { go(Number(switcher.value), state.step); });
+  }
+  predict.addEventListener("change", function () {
+    answers[state.run] = {};
+    checked[state.run] = {};
+    go(state.run, predict.checked ? 1 : state.step);
+  });
+  document.addEventListener("keydown", function (event) {
+    if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) { return; }
+    var target = event.target;
+    if (target.closest && target.closest("input, select, textarea, [contenteditable]")) {
+      return;
+    }
+    if (event.key === "ArrowRight") { go(state.run, state.step + 1); }
+    else if (event.key === "ArrowLeft") { go(state.run, state.step - 1); }
+    else { return; }
+    event.preventDefault();
+  });
+  // A link to a source line or to what a pointer points at moves the focus
+  // there; the address keeps the step.
+  document.addEventListener("click", function (event) {
+    var link = event.target.closest ? event.target.closest("a[href^='#']") : null;
+    var target = link ? document.getElementById(link.getAttribute("href").slice(1)) : null;
+    if (!target || !target.closest(".run.current")) { return; }
+    event.preventDefault();
+    var code = target.closest(".code");
+    if (code) {
+      code.scrollTop = Math.max(0, target.offsetTop - code.clientHeight / 2);
+      code.focus();
+    } else {
+      target.tabIndex = -1;
+      target.focus();
+    }
+  });
+  window.addEventListener("hashchange", function () {
+    var wanted = fromHash();
+    if (wanted) { go(wanted.run, wanted.step); }
+  });
+  window.addEventListener("resize", function () {
+    go(state.run, state.step);
+  });
+  function print(answered) {
+    root.classList.toggle("print-answers", answered);
+    window.print();
+  }
+  document.getElementById("print-worksheet").addEventListener("click", function () {
+    print(false);
+  });
+  document.getElementById("print-answers").addEventListener("click", function () {
+    print(true);
+  });
+  window.addEventListener("afterprint", function () { root.classList.remove("print-answers"); });
+  var wanted = fromHash() || { run: 0, step: 1 };
+  go(wanted.run, wanted.step);
+  performance.mark("first-step");
+})();
+"""

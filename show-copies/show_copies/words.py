@@ -1,0 +1,177 @@
+"""The words that every front end shares: lists, escaped bytes and names, a
+record's layout, and a part's value."""
+
+import os
+import struct
+
+from .model import integer
+
+
+def join(words, last="and"):
+    """["a", "b", "c"] as "a, b and c" (or "a, b or c")."""
+    words = list(words)
+    if len(words) <= 1:
+        return "".join(words)
+    return ", ".join(words[:-1]) + " %s " % last + words[-1]
+
+
+def escapes(data):
+    """Bytes as C-like text, one unit per byte: printable ASCII as it is, all
+    else escaped."""
+    out = []
+    for byte in data:
+        if byte in (0x22, 0x5c):
+            out.append("\\" + chr(byte))
+        elif 0x20 <= byte < 0x7f:
+            out.append(chr(byte))
+        else:
+            out.append("\\x%02x" % byte)
+    return out
+
+
+def escape(data):
+    return "".join(escapes(data))
+
+
+def visible(words, backslash=True):
+    """A name as it may be shown: anything that is not printable (a control
+    character, an escape sequence's ESC, a file name's undecodable bytes) as
+    \\x or \\u, so that it cannot act on a terminal; a backslash doubled,
+    unless words are already escaped (backslash False)."""
+    out = []
+    for char in words:
+        code = ord(char)
+        if 0xdc80 <= code <= 0xdcff:
+            out.append("\\x%02x" % (code - 0xdc00))     # surrogateescape's bytes
+        elif char == "\\" and backslash:
+            out.append("\\\\")
+        elif char.isprintable():
+            out.append(char)
+        elif code < 0x100:
+            out.append("\\x%02x" % code)
+        else:
+            out.append("\\u%04x" % code if code < 0x10000 else "\\U%08x" % code)
+    return "".join(out)
+
+
+def amount(number, one, many=None):
+    return "%d %s" % (number, one if number == 1 else (many or one + "s"))
+
+
+WHOLE = {"union": "union", "view": "string view", "string": "string", "vector": "vector",
+         "float": "floating-point number", "int": "integer", "pointer": "pointer",
+         "chars": "array of characters"}
+
+
+def whole(layout):
+    """The one part of a type that is not a record of fields (a union, a
+    library string), or None."""
+    fields = layout.fields
+    return fields[0] if len(fields) == 1 and not fields[0].path else None
+
+
+def layout_words(layout):
+    """The record's size and parts, and the order its bytes are shown in."""
+    one = whole(layout)
+    if one is not None:
+        shape = "one %s" % WHOLE.get(one.kind, "value")
+        if len(layout.parts) > 1:
+            shape += ", and padding"
+    else:
+        shape = join("%s (%d)" % (part_name(part), part.size) for part in layout.parts)
+    return "A %s is %s: %s. Bytes are shown in memory order, lowest address first." % (
+        layout.name, amount(layout.size, "byte"), shape)
+
+
+def part_name(part):
+    """A part as a row names it: bit-fields by their fields, a whole value by
+    its kind."""
+    if part.kind == "bits":
+        return ", ".join("%s:%d" % (field["name"], field["size"]) for field in part.raw["fields"])
+    return part.path or WHOLE.get(part.kind, "value")
+
+
+def is_text(part):
+    return part.kind == "pointer" and part.raw["pointee"] == "text"
+
+
+def reach_words(part, owner="its", layouts=None):
+    """What a part leads to outside the record, in words. With the run's
+    layouts, a pointer to a record that holds pointers in turn is said to
+    lead on: what is compared is all that it leads to."""
+    if part.kind in ("string", "view"):
+        return "the text of %s %s" % (owner, part.path)
+    if part.kind == "vector":
+        return "the elements of %s %s" % (owner, part.path)
+    if is_text(part):
+        return "the text %s %s points at" % (owner, part.path)
+    target = layouts.get(part.raw.get("target")) if layouts is not None else None
+    if target is not None and any(inner.reaches for inner in target.fields):
+        return "what %s %s points at and leads to" % (owner, part.path)
+    return "what %s %s points at" % (owner, part.path)
+
+
+def field_words(layout, layouts=None):
+    """The record's own fields in words; a part that leads elsewhere by what it
+    leads to (a string by its text); layouts as reach_words takes them."""
+    leading = {part.path: part for part in layout.fields
+               if part.reaches and part.kind == "pointer"}
+    if whole(layout) is not None:
+        return "value"
+    words = []
+    for top in layout.tops():
+        part = leading.get(top)
+        words.append(reach_words(part, layouts=layouts) if part else top)
+    if not words:
+        return "bytes"
+    return join(words) if len(words) <= 4 else "fields"
+
+
+def float_words(raw, endian):
+    if len(raw) not in (4, 8):
+        return ""
+    found = struct.unpack(("<" if endian == "little" else ">") + {4: "f", 8: "d"}[len(raw)],
+                          raw)[0]
+    return repr(found)
+
+
+def value_words(part, raw, value, variable, endian):
+    """The part's value in words, from its bytes and from what the walk made
+    of it, or "" where show-copies makes no claim about them."""
+    kind = part.kind
+    if kind in ("int", "bool"):
+        number = integer(raw, endian, part.raw.get("signed", False))
+        if kind == "bool":
+            return {0: "false", 1: "true"}.get(number, str(number))
+        return str(number)
+    if kind == "char":
+        return "'%s'" % escape(raw)
+    if kind == "chars":
+        return '"%s"' % escape(raw.split(b"\0")[0]) + ("" if b"\0" in raw else " (no terminator)")
+    if kind == "float":
+        return float_words(raw, endian)
+    if kind in ("pointer", "vptr"):
+        address = integer(raw, endian)
+        if value is not None and value[0] == "back" and value[1] == 0:
+            return "0x%x (%s+%d)" % (address, variable, value[2])
+        return "null" if address == 0 else "0x%x" % address
+    if kind in ("string", "view"):
+        if value is None or value[0] != "string":
+            return ""
+        return '"%s"' % escape(value[1])
+    if kind == "vector":
+        if value is None or value[0] != "vector":
+            return ""
+        return amount(len(value[1]), "element")
+    if kind == "bits":
+        if value is None or value[0] != "bits":
+            return ""
+        return " ".join("%s=%d" % (field["name"], number)
+                        for field, number in zip(part.raw["fields"], value[1]))
+    return ""
+
+
+def shown_path(path):
+    """A path as a heading shows it: relative to here when it lies below."""
+    relative = os.path.relpath(path)
+    return visible(path if relative.startswith("..") else relative)

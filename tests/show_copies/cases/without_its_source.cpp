@@ -1,0 +1,23 @@
+// The program is shown while its source cannot be read: where its
+// statements begin cannot be told, so show-copies refuses.
+#include <cstdio>
+#include <cstring>
+
+struct person {
+    int no;
+    char name[10];
+};
+
+person modify_by_value(person p)
+{
+    std::strcpy(p.name, "pelirna");
+    p.no = 10; return p;
+}
+
+int main()
+{
+    person boy = {20, "John"};
+    person boy2 = modify_by_value(boy);
+    std::printf("%d %s %d %s\n", boy.no, boy.name, boy2.no, boy2.name);
+    return 0;
+}

@@ -1,0 +1,230 @@
+"""Where show-copies stops, decided from line rows, the source's statements and
+the call's text, without gdb: the statement's first row, the first row of any
+other statement after the call, the routine's return; what the call passes
+and where its result goes, from the statement's own text."""
+
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "show-copies"))
+
+from show_copies import plan, source  # noqa: E402
+from show_copies.errors import Cannot  # noqa: E402
+
+
+class Row:
+    def __init__(self, address, line, column, end_sequence=False):
+        self.address, self.file, self.line, self.column = address, "x.cpp", line, column
+        self.end_sequence = end_sequence
+
+
+class Function:
+    def __init__(self, name, low, high):
+        self.name = self.qualified_name = name
+        self.ranges = [(low, high)]
+
+
+def rows_of(text, rows, function):
+    parsed = source.parse(text)
+    return plan.rows_of(function, rows,
+                        lambda path, line, column: parsed.unit_at(line, column))
+
+
+ONE_LINE = ("person modify_by_value(person p) { p.no = 10; std::strcpy(p.name, \"pelirna\"); "
+            "return p; }\n"
+            "int main() {\n"
+            "    person boy = {20, \"John\"}, boy2;\n"
+            "    std::printf(\"x;\\n\"); boy2 = modify_by_value(boy); boy.no = 21;\n"
+            "    return 0;\n"
+            "}\n")
+
+
+def column(text, line, needle, nth=0):
+    found = -1
+    for _ in range(nth + 1):
+        found = text.split("\n")[line - 1].index(needle, found + 1)
+    return found + 1
+
+
+class SiteTest(unittest.TestCase):
+    def test_a_statement_among_others_on_its_line(self):
+        # Clang's rows: the printf, then the argument, the call and the store
+        # of one statement, then the next statement's.
+        main = Function("main", 0x100, 0x200)
+        rows = [Row(0x100, 2, 0), Row(0x108, 3, column(ONE_LINE, 3, "boy")),
+                Row(0x120, 4, column(ONE_LINE, 4, "std")),
+                Row(0x130, 4, column(ONE_LINE, 4, "boy", 1)),
+                Row(0x138, 4, column(ONE_LINE, 4, "modify")),
+                Row(0x140, 4, column(ONE_LINE, 4, "=")),
+                Row(0x148, 4, column(ONE_LINE, 4, "=", 1)),
+                Row(0x150, 5, column(ONE_LINE, 5, "return")),
+                Row(0x160, 6, 1), Row(0x170, 6, 1, end_sequence=True)]
+        found = plan.site(main, rows_of(ONE_LINE, rows, main), 0x13c, 5)
+        self.assertEqual(found.start, 0x130)
+        self.assertEqual(found.back, 0x141)
+        # The rows of other statements; a row of no column (main's first) is none.
+        self.assertEqual(found.afters, [0x108, 0x120, 0x148, 0x150, 0x160])
+        self.assertEqual(found.unit.text, "boy2 = modify_by_value(boy);")
+
+    def test_a_statement_in_pieces_is_refused(self):
+        main = Function("main", 0x100, 0x200)
+        rows = [Row(0x130, 4, column(ONE_LINE, 4, "boy", 1)),
+                Row(0x134, 4, column(ONE_LINE, 4, "std")),
+                Row(0x138, 4, column(ONE_LINE, 4, "modify")),
+                Row(0x150, 5, 5), Row(0x170, 6, 1, end_sequence=True)]
+        with self.assertRaises(Cannot) as refused:
+            plan.site(main, rows_of(ONE_LINE, rows, main), 0x13c, 5)
+        self.assertIn("not in one piece", str(refused.exception))
+
+    def test_a_call_where_the_line_table_has_no_column_is_refused(self):
+        main = Function("main", 0x100, 0x200)
+        rows = [Row(0x130, 4, 0), Row(0x150, 5, 5), Row(0x170, 6, 1, end_sequence=True)]
+        with self.assertRaises(Cannot):
+            plan.site(main, rows_of(ONE_LINE, rows, main), 0x13c, 5)
+
+
+class StopsTest(unittest.TestCase):
+    def test_a_routine_on_one_line_stops_as_its_return_begins(self):
+        routine = Function("modify_by_value", 0x10, 0x60)
+        rows = [Row(0x10, 1, column(ONE_LINE, 1, "{")), Row(0x20, 1, column(ONE_LINE, 1, "=")),
+                Row(0x28, 1, column(ONE_LINE, 1, "(", 1)),
+                Row(0x40, 1, column(ONE_LINE, 1, " p;") + 1),
+                Row(0x50, 1, column(ONE_LINE, 1, "}")), Row(0x60, 1, 1, end_sequence=True)]
+        stops = plan.stops(routine, rows_of(ONE_LINE, rows, routine))
+        self.assertEqual((stops.entry, stops.arrived, list(stops.returns), stops.close),
+                         (0x10, 0x20, [0x40], 0x50))
+        self.assertEqual(stops.returns[0x40].returned, "p")
+
+
+class CallTest(unittest.TestCase):
+    """Statements inside a function, on its second line."""
+
+    def unit(self, text, needle):
+        whole = "void f() {\n%s\n}\n" % text
+        return source.parse(whole).unit_at(2, column(whole, 2, needle)), ["", text]
+
+    def test_the_call_and_its_arguments_from_the_statement(self):
+        cases = [
+            ("boy2 = modify_by_value(boy);", "modify", "boy2 =", ["boy"], ";"),
+            ("person b = moved(team.lead /* ) */, \"a,b\", f(1, 2));", "moved", "person b =",
+             ["team.lead", "\"", "f(1, 2)"], ";"),
+            ("printf(\"%d\\n\", g(x).no);", "g", "printf(\" ,", ["x"], ".no);"),
+        ]
+        for text, callee, before, arguments, after in cases:
+            with self.subTest(text):
+                unit, lines = self.unit(text, callee)
+                call = plan.call_text(lines, unit, {"modify": "modify_by_value"}.get(callee,
+                                                                                     callee),
+                                      (2, column(text, 1, callee)))
+                self.assertEqual(call.arguments, arguments)
+                self.assertEqual(call.after, after)
+
+    def test_two_calls_in_one_statement_are_told_apart_by_column(self):
+        text = "x = f(a).no + f(b).no;"
+        unit, lines = self.unit(text, "x")
+        first = plan.call_text(lines, unit, "f", (2, column(text, 1, "(")))
+        second = plan.call_text(lines, unit, "f", (2, column(text, 1, "(", 1)))
+        self.assertEqual((first.arguments, second.arguments), (["a"], ["b"]))
+
+    def test_where_the_result_is_kept(self):
+        cases = [
+            ("person boy2 = modify_by_value(boy);", ("initialised", "boy2")),
+            ("const person boy2 = modify_by_value(boy);", ("initialised", "boy2")),
+            ("person boy2{modify_by_value(boy)};", ("initialised", "boy2")),
+            ("boy2 = modify_by_value(boy);", ("assigned", "boy2")),
+            ("team.lead = modify_by_value(boy);", ("assigned", "team.lead")),
+            ("people[2] = modify_by_value(boy);", ("assigned", "people[2]")),
+            ("modify_by_value(boy);", None),
+            ("boy2 = modify_by_value(boy), boy.no = 21;", None),
+            ("auto [a, b] = modify_by_value(boy);", None),
+            ("people[i++] = modify_by_value(boy);", None),
+        ]
+        for text, expected in cases:
+            with self.subTest(text):
+                unit, lines = self.unit(text, text[0])
+                call = plan.call_text(lines, unit, "modify_by_value",
+                                      (2, column(text, 1, "modify")))
+                self.assertEqual(plan.destination(call, unit.kind), expected)
+
+
+class ArgumentTest(unittest.TestCase):
+    def test_what_an_argument_names(self):
+        cases = [
+            ("boy", "value", ("boy", "boy")),
+            ("( boy )", "value", ("boy", "boy")),
+            ("std::move(boy)", "value", ("boy", "boy")),
+            ("team.players[2]", "value", ("team.players[2]", "team.players[2]")),
+            ("*ptr", "reference", ("*ptr", "*ptr")),
+            ("this->lead", "value", ("this->lead", "this->lead")),
+            ("&boy", "pointer", ("boy", "boy")),
+            ("ptr", "pointer", ("*(ptr)", "*ptr")),
+            ("person{1, \"a\"}", "value", None),
+            ("{1, \"a\"}", "value", None),
+            ("make(boy)", "value", None),
+            ("\"John\"", "value", None),
+        ]
+        for text, passed, expected in cases:
+            with self.subTest(text):
+                self.assertEqual(plan.argument(text, passed), expected)
+
+    def test_an_argument_that_changes_something_is_refused(self):
+        for text in ("people[i++]", "cond ? a : b", "boy = other", "new person()"):
+            with self.subTest(text):
+                with self.assertRaises(Cannot):
+                    plan.argument(text, "value")
+
+
+class ResolveTest(unittest.TestCase):
+    def test_a_function_is_found_by_its_name_qualified_name_or_signature(self):
+        class Info:
+            functions = []
+            only_inlined = []
+
+        def make(name, qualified, low):
+            one = Function(name, low, low + 16)
+            one.qualified_name = qualified
+            return one
+
+        info = Info()
+        info.functions = [make("moved", "moved", 0x10), make("moved", "geo::moved", 0x30),
+                          make("moved", "geo::moved", 0x50), make("main", "main", 0x70)]
+        signatures = {0x10: "moved(point)", 0x30: "geo::moved(point)",
+                      0x50: "geo::moved(point, int)", 0x70: "main()"}
+
+        def signature(function):
+            return signatures[function.ranges[0][0]]
+
+        # A signature picks one; a bare name names every function of that
+        # name, in any namespace, and several are refused.
+        self.assertEqual(plan.resolve(info, "moved(point)", signature).ranges[0][0], 0x10)
+        # A signature without its namespace finds it in one.
+        self.assertEqual(plan.resolve(info, "moved(point,int)", signature).ranges[0][0], 0x50)
+        self.assertEqual(plan.resolve(info, "geo::moved(point, int)", signature).ranges[0][0],
+                         0x50)
+        refusals = [("geo::moved", "names 2 functions: geo::moved(point); "
+                                   "geo::moved(point, int)"),
+                    ("moved", "names 3 functions: geo::moved(point); geo::moved(point, int); "
+                              "moved(point)"),
+
+                    ("nowhere", "has no function nowhere")]
+        for wanted, says in refusals:
+            with self.subTest(wanted):
+                with self.assertRaises(Cannot) as refused:
+                    plan.resolve(info, wanted, signature)
+                self.assertIn(says, str(refused.exception))
+
+
+class HarmlessTest(unittest.TestCase):
+    def test_what_a_return_may_call(self):
+        for name, expected in [("person::person(person&&)", True),
+                               ("ns::person::person", True), ("person::~person()", True),
+                               ("std::move<person&>(person&)", True), ("memcpy@plt", True),
+                               ("touch(person&)", False), ("printf", False), (None, False)]:
+            with self.subTest(name):
+                self.assertEqual(plan.harmless(name), expected)
+
+
+if __name__ == "__main__":
+    unittest.main()

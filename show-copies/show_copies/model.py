@@ -3,7 +3,7 @@
 All numbers are JSON integers, and all bytes hex strings in memory order (the
 order the bytes lie at rising addresses, whatever the byte order):
 
-  {"version": 2,
+  {"version": 3,
    "refusal": why the run cannot be shown       (only when it cannot; nothing else then)
    "target": {"arch": a key of arches.ARCHES, "endian": "little" | "big",
               "word": the bytes in a register},
@@ -85,7 +85,7 @@ import struct
 
 from .values import Recorded, walk
 
-VERSION = 2
+VERSION = 3
 MOMENTS = ("before", "returning", "after")
 KINDS = {"int", "char", "bool", "float", "chars", "bytes", "vptr", "padding", "pointer", "bits",
          "union", "string", "view", "vector", "opaque"}

@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from show_copies import dwarf, objfile, operands, plan, source  # noqa: E402
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import Refusal, Types  # noqa: E402
+from show_copies.model import VERSION  # noqa: E402
 from show_copies.start import CONFIG_VARIABLE  # noqa: E402
 from show_copies.values import Unread, walk  # noqa: E402
 from show_copies.words import visible  # noqa: E402
@@ -588,7 +589,7 @@ class Reading:
         result, stored = self.result(routine, return_type, site, unit, parameters, returning)
         after = self.after_the_call(routine, site, caller_key, before, stored, result)
         return {
-            "version": 2,
+            "version": VERSION,
             "target": {"arch": self.arch_key, "endian": self.endian,
                        "word": self.settings["word"]},
             "call": {"function": routine.qualified_name or routine.name,
@@ -1043,15 +1044,15 @@ def main():
     try:
         out = reading.read()
     except (Cannot, Refusal) as refusal:
-        out = {"version": 2, "refusal": str(refusal)}
+        out = {"version": VERSION, "refusal": str(refusal)}
     except gdb.error as error:
-        out = {"version": 2, "refusal": "gdb failed: %s" % str(error).strip()}
+        out = {"version": VERSION, "refusal": "gdb failed: %s" % str(error).strip()}
     except Exception as error:      # a fault of show-copies' own
         where = traceback.extract_tb(error.__traceback__)[-1]
-        out = {"version": 2, "refusal": "show-copies failed while it read the run, and shows "
-                                        "nothing of it (%s: %s, at %s line %d)" % (
-                                            type(error).__name__, error,
-                                            os.path.basename(where.filename), where.lineno)}
+        said = "show-copies failed while it read the run, and shows nothing of it " \
+               "(%s: %s, at %s line %d)" % (type(error).__name__, error,
+                                            os.path.basename(where.filename), where.lineno)
+        out = {"version": VERSION, "refusal": said}
     if "refusal" in out:
         write(settings["result"], out)
         if reading.alive():

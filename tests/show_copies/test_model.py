@@ -142,7 +142,7 @@ def moment_named(data, name, new):
 # (what is wrong, the recording, the change, words of the message)
 BROKEN = [
     ("another version", "x86-64", lambda d: d.update(version=1),
-     "the recording is of version 1; this show-copies reads version 2"),
+     "the recording is of version 1; this show-copies reads version 3"),
     ("no byte order", "x86-64", lambda d: d["target"].update(endian="middle"),
      "the target's byte order is middle"),
     ("registers of no width", "x86-64", lambda d: d["target"].update(word=0),

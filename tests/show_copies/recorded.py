@@ -17,6 +17,10 @@ from show_copies.seen import Seen  # noqa: E402
 MOMENTS = os.path.join(HERE, "moments")
 # The program's own runs, one per target.
 PROGRAMS = ["x86-64", "i386", "aarch64", "armhf", "s390x", "windows-x86"]
+# The three verdicts of the program's own run, as the README gives them.
+with open(os.path.join(HERE, "verdicts.txt"), encoding="utf-8") as _file:
+    VERDICTS = _file.read().splitlines()
+DISTINCT, UNCHANGED, RETURNED = VERDICTS
 # Every recording there is.
 RECORDINGS = sorted(name[:-len(".json")] for name in os.listdir(MOMENTS)
                     if name.endswith(".json"))

@@ -5,15 +5,13 @@ and what cannot be proven is a refusal."""
 import os
 import unittest
 
-from recorded import HERE, PROGRAMS, RECORDINGS, record, region, run, set_byte
+from recorded import DISTINCT, HERE, PROGRAMS, RECORDINGS, VERDICTS, record, region, run, \
+    set_byte
 from show_copies.errors import Cannot
 from show_copies.judge import judge
 
 # The README's three, which the program's own runs must say on every target.
-README = ["boy, p and boy2 have three different addresses",
-          "boy's bytes are the same before and after the call (padding aside)",
-          "boy2's no and name are the copy's"]
-DISTINCT = README[0]
+README = VERDICTS
 POINTED = ("boy's bytes and the text its name points at are the same before and after the "
            "call (padding aside)")
 POINTED_COPY = "boy2's no and the text its name points at are the copy's"

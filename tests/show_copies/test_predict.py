@@ -22,7 +22,7 @@ import termios
 import time
 import unittest
 
-from recorded import RECORDINGS, moments, path, seen
+from recorded import DISTINCT, RECORDINGS, moments, path, seen
 from terminal import PROMPT, converse
 from test_render import hostile
 
@@ -119,7 +119,7 @@ class PredictTest(unittest.TestCase):
             self.assertNotIn("In main, after the call", screen)
             self.assertNotIn("yes boy, p and boy2", screen)
         self.assertIn("In main, after the call", said.screen)
-        self.assertIn("yes boy, p and boy2 have three different addresses", said.screen)
+        self.assertIn("yes " + DISTINCT, said.screen)
 
     def test_the_end_of_input_stops_it(self):
         # Before the first answer, and between two asked before one moment.

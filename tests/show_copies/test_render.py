@@ -11,7 +11,7 @@ import unittest
 from unittest import mock
 
 import recorded
-from recorded import PROGRAMS, RECORDINGS, moments, set_byte
+from recorded import DISTINCT, PROGRAMS, RECORDINGS, RETURNED, UNCHANGED, moments, set_byte
 from show_copies.cli import width_and_colour
 from show_copies.render_text import MARK, PLAIN, program_output, render
 from show_copies.seen import replay
@@ -271,17 +271,14 @@ class BytesTest(unittest.TestCase):
 class VerdictTest(unittest.TestCase):
     def test_the_programs_own_run_has_three_verdicts_that_hold(self):
         lines = report("x86-64").splitlines()
-        at = lines.index("yes boy, p and boy2 have three different addresses")
+        at = lines.index("yes " + DISTINCT)
         self.assertEqual(lines[at - 1:at + 4], [
-            "", "yes boy, p and boy2 have three different addresses",
-            "yes boy's bytes are the same before and after the call (padding aside)",
-            "yes boy2's no and name are the copy's", ""])
+            "", "yes " + DISTINCT, "yes " + UNCHANGED, "yes " + RETURNED, ""])
 
     def test_a_verdict_that_fails_says_no(self):
         lines = report("by_reference").splitlines()
-        self.assertIn("NO  boy, p and boy2 have three different addresses", lines)
-        self.assertIn("NO  boy's bytes are the same before and after the call (padding aside)",
-                      lines)
+        self.assertIn("NO  " + DISTINCT, lines)
+        self.assertIn("NO  " + UNCHANGED, lines)
         self.assertIn("    p has boy's own address: the routine got boy itself, not a copy", lines)
 
 
@@ -363,7 +360,7 @@ class ColourTest(unittest.TestCase):
                 self.assertEqual(lines.count(LEGEND), 1 if colour else 0)
                 failed = [line for line in lines if "boy, p and boy2 have three" in line]
                 self.assertEqual(failed, [(MARK + "NO" + PLAIN if colour else "NO") +
-                                          "  boy, p and boy2 have three different addresses"])
+                                          "  " + DISTINCT])
                 self.assertEqual(colour, "\033" in "\n".join(lines))
                 self.assertIn("yes boy2's no and name are p's", lines)
 

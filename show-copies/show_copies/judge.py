@@ -127,8 +127,8 @@ def unchanged_claim(layout, variable, layouts=None):
     if all(part.kind == "pointer" for part in reaching):
         return "%s's bytes and %s are the same before and after the call%s" % (
             variable, join(reach_words(part, layouts=layouts) for part in reaching), padding)
-    return "%s's %s %s the same before and after the call%s" % (
-        variable, field_words(layout, layouts), "are" if len(layout.tops()) != 1 else "is",
+    return "%s %s the same before and after the call%s" % (
+        field_words(layout, variable, layouts), "are" if len(layout.tops()) != 1 else "is",
         padding)
 
 
@@ -213,21 +213,21 @@ class Judge:
         return tops
 
     def returned(self, group, boy2, copy):
-        fields = field_words(boy2.layout, self.run.layouts)
+        fields = field_words(boy2.layout, boy2.variable, self.run.layouts)
         copies = [p for p in self.run.parameters if p.passed == "value"]
         mine = self.run.parameters[copy.index]
         verb = "are" if len(boy2.layout.tops()) != 1 else "is"
-        claim = "%s's %s %s %s" % (boy2.variable, fields, verb, "the copy's"
-                                   if copies == [mine] else "%s's" % copy.variable)
+        claim = "%s %s %s" % (fields, verb, "the copy's"
+                              if copies == [mine] else "%s's" % copy.variable)
         holds = proven(same(boy2.value, copy.value, identity=False), claim)
         group.verdicts.append(Verdict(holds, claim))
         if holds:
-            why = "%s holds %s's %s: the caller stored the record that the routine returned " \
-                  "in %s" % (boy2.variable, copy.variable, fields, boy2.variable)
+            why = "%s %s %s's: the caller stored the record that the routine returned in %s" \
+                % (fields, verb, copy.variable, boy2.variable)
         else:
             why = "%s's %s differ from %s's" % (
                 boy2.variable, join(differing(boy2, copy, identity=False)), copy.variable)
-        ask = "Will %s's %s be %s's?" % (boy2.variable, fields, copy.variable)
+        ask = "Will %s be %s's?" % (fields, copy.variable)
         group.facts.append(Fact("after", ask, holds, why))
 
     def pointer_notes(self, parameter, boy, after):

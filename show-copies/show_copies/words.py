@@ -79,8 +79,9 @@ def layout_words(layout):
             shape += ", and padding"
     else:
         shape = join("%s (%d)" % (part_name(part), part.size) for part in layout.parts)
-    return "A %s is %s: %s. Bytes are shown in memory order, lowest address first." % (
-        layout.name, amount(layout.size, "byte"), shape)
+    return "%s %s is %s: %s. Bytes are shown in memory order, lowest address first." % (
+        "An" if layout.name[:1].lower() in "aeiou" else "A", layout.name,
+        amount(layout.size, "byte"), shape)
 
 
 def part_name(part):
@@ -111,20 +112,32 @@ def reach_words(part, owner="its", layouts=None):
     return "what %s %s points at" % (owner, part.path)
 
 
-def field_words(layout, layouts=None):
-    """The record's own fields in words; a part that leads elsewhere by what it
-    leads to (a string by its text); layouts as reach_words takes them."""
+def field_words(layout, owner, layouts=None):
+    """The owner's fields in words ("boy2's no and name"); a part that leads
+    elsewhere by what it leads to ("boy2's no and the text its name points
+    at", "the text boy2's name points at and its no"); layouts as
+    reach_words takes them."""
     leading = {part.path: part for part in layout.fields
                if part.reaches and part.kind == "pointer"}
     if whole(layout) is not None:
-        return "value"
+        return "%s's value" % owner
+    tops = layout.tops()
+    if not tops:
+        return "%s's bytes" % owner
+    if len(tops) > 4:
+        return "%s's fields" % owner
+    first = leading.get(tops[0])
     words = []
-    for top in layout.tops():
+    for index, top in enumerate(tops):
         part = leading.get(top)
-        words.append(reach_words(part, layouts=layouts) if part else top)
-    if not words:
-        return "bytes"
-    return join(words) if len(words) <= 4 else "fields"
+        if index == 0:
+            words.append(reach_words(part, "%s's" % owner, layouts) if part
+                         else "%s's %s" % (owner, top))
+        elif part:
+            words.append(reach_words(part, layouts=layouts))
+        else:
+            words.append("its %s" % top if first else top)
+    return join(words)
 
 
 def float_words(raw, endian):

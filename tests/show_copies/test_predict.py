@@ -105,8 +105,8 @@ class PredictTest(unittest.TestCase):
                 % seen("by_reference").run.parameter("returning", 0).address,
                 "Will boy's bytes change? You said no: wrong, the answer is yes. boy's no and "
                 "name changed: p was boy itself, so the routine wrote into boy.",
-                "Will boy2's no and name be p's? You said yes: right. boy2 holds p's no and "
-                "name: the caller stored the record that the routine returned in boy2."]:
+                "Will boy2's no and name be p's? You said yes: right. boy2's no and name are "
+                "p's: the caller stored the record that the routine returned in boy2."]:
             self.assertIn(told, said)
 
     def test_each_moment_is_shown_only_once_its_questions_are_answered(self):

@@ -38,7 +38,7 @@ ARCHES = {
                   "qemu-s390x", "s390x-linux-gnu", "libc6-s390x-cross",
                   [("f0", 8), ("f2", 8), ("f4", 8), ("f6", 8)], [("f0", 8)], "in r2", 160),
     "windows-x86": Arch("windows-x86", "32-bit Windows", 4, "little",
-                        [], ["eax", "edx"], "esp", None, None, None, [], [],
+                        ["ecx"], ["eax", "edx"], "esp", None, None, None, [], [],
                         "on the stack at sp+4", 4),
 }
 

@@ -12,7 +12,8 @@ A parameter as the recording describes it (a FORMAL):
   {"name", "kind": "integer" | "pointer" | "float" | "record" | "other",
    "size", "align", "by": "value" | "address" (the routine gets its address),
    "scalars": for a record, [[offset, size, "integer" | "float"], ...], its
-   fields flattened, arrays element by element}
+   fields flattened, arrays element by element, a union's members over one
+   another ("union": true then)}
 A place: {"registers": [[name, bytes], ...]} in the order the record's bytes
 fill them, {"stack": offset from the stack pointer at the routine's entry},
 both (a record split between registers and the stack), {"address": place
@@ -40,14 +41,25 @@ class Stack:
     slots."""
 
     def __init__(self, start, slot, most=None):
-        self.at, self.slot, self.most = start, slot, most
+        self.start, self.at, self.slot, self.most = start, start, slot, most
 
     def place(self, formal):
+        # Aligned as the stack pointer was at the call: start is where the
+        # arguments begin, past what the call itself pushed.
         align = max(self.slot, formal["align"])
-        self.at = round_up(self.at, min(align, self.most) if self.most else align)
+        align = min(align, self.most) if self.most else align
+        self.at = self.start + round_up(self.at - self.start, align)
         place = {"stack": self.at}
         self.at += round_up(formal["size"], self.slot)
         return place
+
+
+def natural_align(formal):
+    """A record's alignment as its fields give it, without an alignas of its
+    own: what the Arm conventions round registers by."""
+    if formal.get("scalars") is None:
+        return formal["align"]
+    return max([size for _, size, _ in formal["scalars"]] + [1])
 
 
 def round_up(value, to):
@@ -65,6 +77,12 @@ def floats_of(formal):
     """The size of each float of a record made only of 1 to 4 floats of one
     size (an Arm homogeneous aggregate), or None."""
     scalars = scalars_of(formal)
+    if formal.get("union"):
+        # Its members lie over one another: how many floats it holds is not
+        # counted here.
+        if any(kind == "float" for _, _, kind in scalars):
+            raise Unplaced(formal["name"])
+        return None
     sizes = {size for _, size, kind in scalars}
     if 1 <= len(scalars) <= 4 and len(sizes) == 1 and \
             all(kind == "float" for _, _, kind in scalars):
@@ -94,7 +112,8 @@ def x86_64_classes(formal):
         inside = [(offset, part, kind) for offset, part, kind in scalars
                   if offset < start + 8 and start < offset + part]
         if not inside:
-            raise Unplaced("an eightbyte of padding")
+            classes.append("none")      # padding only: it is not passed
+            continue
         for offset, part, kind in inside:
             if (kind == "float" and part > 8) or offset % part:
                 return ["memory"]       # a long double (x87), or a field out of line
@@ -138,11 +157,8 @@ def x86_64(formals, returned, trivial):
             if "memory" in classes or wanted_int > len(integer) or wanted_sse > len(sse):
                 places[formal["name"]] = on_stack(formal)
                 continue
-            pieces = []
-            for number, kind_of in enumerate(classes):
-                size = min(8, formal["size"] - 8 * number)
-                pieces.append([(integer if kind_of == "integer" else sse).pop(0), size])
-            places[formal["name"]] = {"registers": pieces}
+            places[formal["name"]] = {"registers": eightbytes(classes, formal["size"],
+                                                              integer, sse)}
         else:
             raise Unplaced(formal["name"])
     return places, result
@@ -165,12 +181,21 @@ def x86_64_result(returned, trivial):
         return {"hidden": "in rdi"}
     if not classes:
         return {"none": True}
-    integer, sse = ["rax", "rdx"], ["xmm0", "xmm1"]
+    return {"registers": eightbytes(classes, returned["size"], ["rax", "rdx"],
+                                    ["xmm0", "xmm1"])}
+
+
+def eightbytes(classes, size, integer, sse):
+    """The register of each eightbyte by its class, from the registers left;
+    an eightbyte of padding as [None, its size]: no register carries it."""
     pieces = []
     for number, kind_of in enumerate(classes):
-        pieces.append([(integer if kind_of == "integer" else sse).pop(0),
-                       min(8, returned["size"] - 8 * number)])
-    return {"registers": pieces}
+        part = min(8, size - 8 * number)
+        if kind_of == "none":
+            pieces.append([None, part])
+        else:
+            pieces.append([(integer if kind_of == "integer" else sse).pop(0), part])
+    return pieces
 
 
 # ---- 64-bit Arm ---------------------------------------------------------------
@@ -219,7 +244,7 @@ def aarch64(formals, returned, trivial):
                 places[formal["name"]] = on_stack(formal)
         elif kind == "record":
             words = -(-size // 8)
-            if formal["align"] >= 16 and (8 - len(integer)) % 2:
+            if natural_align(formal) >= 16 and (8 - len(integer)) % 2:
                 integer.pop(0)
             if words <= len(integer):
                 places[formal["name"]] = {"registers": [
@@ -283,7 +308,8 @@ def armhf(formals, returned, trivial):
         if formal["by"] == "address":
             words, align = 1, 4
         elif kind in ("integer", "pointer", "record"):
-            words, align = -(-size // 4), formal["align"]
+            words = -(-size // 4)
+            align = natural_align(formal) if kind == "record" else formal["align"]
         else:
             raise Unplaced(name)
         if align >= 8 and core % 2:
@@ -333,7 +359,7 @@ def s390x(formals, returned, trivial):
         kind, size, name = formal["kind"], formal["size"], formal["name"]
         scalars = (formal.get("scalars") or []) if kind == "record" else []
         alone = kind == "record" and len(scalars) == 1 and scalars[0][2] == "float" and \
-            scalars[0][1] == size
+            scalars[0][1] == size and size in (4, 8)
         if formal["by"] == "address" or (kind == "record" and not alone and
                                          size not in (1, 2, 4, 8)):
             # Passed by the address of a copy that the caller makes.
@@ -357,14 +383,23 @@ def s390x(formals, returned, trivial):
 def x86(formals, returned, trivial, windows):
     stack = 4
     result = None
+    # A member function on Windows (thiscall) takes this in ecx; with a
+    # hidden pointer, that goes in ecx, and this on the stack.
+    member = windows and bool(formals) and formals[0]["name"] == "this"
+    places = {}
     if returned is not None and returned["kind"] == "record":
         if trivial and windows and returned["size"] in (1, 2, 4, 8):
             result = {"registers": [["eax", min(4, returned["size"])]] +
                       ([["edx", 4]] if returned["size"] == 8 else [])}
+        elif member:
+            result = {"hidden": "in ecx"}
+            member = False
         else:
             result = {"hidden": "on the stack at sp+4"}
             stack = 8
-    places = {}
+    if member:
+        places["this"] = {"registers": [["ecx", 4]]}
+        formals = formals[1:]
     for formal in formals:
         if formal["by"] == "address":
             places[formal["name"]] = {"address": on_stack_at(stack)}

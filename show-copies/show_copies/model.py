@@ -64,7 +64,8 @@ A SOURCE: {"function": its name, "file": the path the debug information gives,
 A FORMAL: what the calling convention goes by (convention.py): {"name", "kind":
   "integer" | "pointer" | "float" | "record" | "other", "size", "align", "by":
   "value" | "address", "scalars": for a record, its fields flattened as
-  [[offset, size, "integer" | "float"], ...], or null for one with a union}
+  [[offset, size, "integer" | "float"], ...] (a union's members over one
+  another, and "union": true), or null for one whose fields cannot be told}
 FACTS: {"sp", "registers": {name: unsigned value}, "floats": {name: the bits of a
         floating-point register that carry one field, as arches.py sizes them},
         "stack": bytes from sp on,
@@ -520,6 +521,8 @@ def check_formal(formal):
             or formal.get("kind") not in FORMAL_KINDS or formal.get("by") not in \
             ("value", "address"):
         raise Broken("%s is not described whole" % where)
+    if not isinstance(formal.get("union", False), bool):
+        raise Broken("%s says neither that it holds a union nor that it does not" % where)
     size, align = formal.get("size"), formal.get("align")
     if not is_int(size) or size < 0 or not is_int(align) or align < 1:
         raise Broken("%s has no size or alignment" % where)

@@ -701,9 +701,12 @@ class Reading:
             while True:
                 pc = self.go()
                 if pc is None:
-                    raise Cannot("%s never returned to %s (it threw an exception, or the "
-                                 "program left it by exit or longjmp), and the program then %s"
-                                 % (routine.name, site.caller.name, self.ended_words()))
+                    if self.ended and self.ended["how"] == "signal":
+                        raise Cannot("%s never returned to %s: the program %s first"
+                                     % (routine.name, site.caller.name, self.ended_words()))
+                    raise Cannot("%s never returned to %s: the program %s first (it left "
+                                 "the routine by exit, or an exception or a longjmp took it "
+                                 "out)" % (routine.name, site.caller.name, self.ended_words()))
                 pc -= self.bias
                 here = gdb.selected_frame()
                 if pc == site.back and self.frame_key(here) == caller_key:
@@ -960,16 +963,26 @@ def formal(name, type_, place):
     if kind == "record":
         if place is None and name is not None:
             described["kind"] = "other"     # where it comes from, nothing says
-        described["scalars"] = scalars(type_, 0, [])
+        unions = []
+        described["scalars"] = scalars(type_, 0, [], unions)
+        if unions:
+            described["union"] = True
     return described
 
 
-def scalars(type_, offset, found):
-    """A record's fields flattened, each [offset, size, kind]; None for one
-    that holds a union, or too many fields to say."""
+def scalars(type_, offset, found, unions):
+    """A record's fields flattened, each [offset, size, kind], a union's
+    members over one another (and unions told that there is one); None for
+    a record with a virtual base, or too many fields to say."""
     type_ = type_.strip_typedefs()
-    if type_.code == gdb.TYPE_CODE_UNION or found is None:
+    if found is None:
         return None
+    if type_.code == gdb.TYPE_CODE_UNION:
+        unions.append(type_)
+        for field in type_.fields():
+            if hasattr(field, "bitpos"):
+                found = scalars(field.type, offset, found, unions)
+        return found
     if type_.code == gdb.TYPE_CODE_STRUCT:
         for field in type_.fields():
             if not hasattr(field, "bitpos"):
@@ -980,7 +993,7 @@ def scalars(type_, offset, found):
                 size = field.type.strip_typedefs().sizeof
                 found.append([offset + field.bitpos // 8 // size * size, size, "integer"])
                 continue
-            found = scalars(field.type, offset + field.bitpos // 8, found)
+            found = scalars(field.type, offset + field.bitpos // 8, found, unions)
             if found is None:
                 return None
         return found
@@ -988,7 +1001,7 @@ def scalars(type_, offset, found):
         element = type_.target().strip_typedefs()
         count = type_.sizeof // element.sizeof if element.sizeof else 0
         for index in range(count):
-            found = scalars(element, offset + index * element.sizeof, found)
+            found = scalars(element, offset + index * element.sizeof, found, unions)
             if found is None:
                 return None
         return found

@@ -10,7 +10,7 @@ they say so."""
 
 from . import convention
 from .convention import on_stack_at
-from .words import join
+from .words import amount, join
 
 
 class Story:
@@ -165,22 +165,88 @@ class Story:
     # ---- the calling convention -----------------------------------------------
 
     def convention(self):
-        """Where the convention puts each parameter and the result. A record
-        returned in registers when it is copied as its bytes goes back through
-        memory when it is not, and the arguments may move with it: the run's
-        own result tells which; where it does not, and they move, no place is
-        known."""
+        """Where the convention puts each parameter and the result. Which of
+        its cases holds is not always in the debug information: a record
+        returned in registers when it is copied as its bytes goes back
+        through memory when it is not, and the arguments may move with it;
+        a routine that keeps the address of its copy got the record itself
+        if it realigned it. The run's own bytes tell which case it is: the
+        first that they bear out is taken; where none is, and the cases put
+        the parameters in different places, no place is known."""
         run = self.run
-        plain = convention.places(self.arch.key, run.formals, run.returned, True)
-        if run.returned is None:
-            return plain
-        other = convention.places(self.arch.key, run.formals, run.returned, False)
-        for places, result in (plain, other):
-            if result is not None and self.result_shows(result):
-                return places, result
-        if plain[0] is not None and plain[0] == other[0]:
-            return plain[0], None
+        flipped = [dict(formal, by="value")
+                   if formal["kind"] == "record" and formal["by"] == "address" else formal
+                   for formal in run.formals]
+        cases = []
+        for formals in [run.formals] + ([flipped] if flipped != run.formals else []):
+            for trivial in (True, False) if run.returned is not None else (True,):
+                places, result = convention.places(self.arch.key, formals, run.returned,
+                                                   trivial)
+                if places is not None:
+                    cases.append((places, result))
+        arrived = [case for case in cases if all(
+            self.arrival_shows(parameter, case[0].get(parameter.name))
+            for parameter in run.parameters)]
+        returned = [case for case in cases if case[1] is None or self.result_shows(case[1])]
+        for case in arrived:
+            if case in returned:
+                return case
+        # The bytes bear out one case's way in, or another's way back, but
+        # not both of one: a case that they contradict is not taken.
+        for found in (returned, arrived, cases):
+            if found and all(places == found[0][0] for places, _ in found):
+                return found[0][0], found[0][1] if found is returned else None
+            if found:
+                return None, None
         return None, None
+
+    def arrival_shows(self, parameter, placed):
+        """Whether the run bears out that the parameter came at placed."""
+        copy = self.run.parameter("arrived", parameter.index) or \
+            self.run.parameter("returning", parameter.index)
+        boy = self.run.argument("before", parameter.index)
+        if placed is None or copy is None:
+            return False
+        if parameter.passed != "value":
+            # A reference or a pointer: what came is the record's address.
+            where = self.one_place(placed)
+            return where is not None and self.value_at(where) == copy.address
+        if not copy.layout.fields:
+            return True
+        reference = self.reference(boy, copy)
+        if "address" in placed:
+            value = self.value_at(placed["address"])
+            there = self.entry.get("memory", {}).get(self.address(value)) \
+                if value is not None else None
+            return value == copy.address or (there is not None and self.matches(
+                copy.layout, bytes.fromhex(there), reference, pointers=False))
+        if placed.get("none"):
+            return False
+        data = self.placed_bytes(placed, copy.layout.size)
+        return data is not None and self.matches(copy.layout, data, reference)
+
+    @staticmethod
+    def reference(boy, copy):
+        """What the copy was made of: the argument, or the part of it that the
+        routine takes (the base of an object of a derived class)."""
+        if boy is None:
+            return copy.data
+        base = boy.base or 0
+        return boy.data[base:base + copy.layout.size]
+
+    def placed_bytes(self, placed, size):
+        """The bytes at a place of the convention's, registers then stack;
+        None where a register was not read or the stack runs short."""
+        data = b""
+        if "registers" in placed:
+            data = self.piece_bytes(self.entry, placed["registers"], placed.get("high"))
+            if data is None:
+                return None
+        at = placed.get("stack")
+        if at is not None:
+            stack = bytes.fromhex(self.entry["stack"])
+            data += stack[at:at + size - len(data)]
+        return data if len(data) >= size else None
 
     def result_shows(self, result):
         """Whether the run bears out that the result went back at result."""
@@ -226,6 +292,9 @@ class Story:
         where one was not read."""
         data = b""
         for name, size in pieces:
+            if name is None:
+                data += bytes(size)     # padding that no register carries
+                continue
             if name in facts["registers"]:
                 held = facts["registers"][name].to_bytes(self.run.word, self.run.endian)
             elif name in facts.get("floats", {}) and self.slot(name):
@@ -240,6 +309,8 @@ class Story:
     def piece_words(self, facts, pieces):
         said = []
         for name, _ in pieces:
+            if name is None:
+                continue
             if name in facts["registers"]:
                 said.append("%s (%s)" % (name, self.hex(facts["registers"][name])))
             else:
@@ -252,8 +323,8 @@ class Story:
     def bytes_of(what, size, sliced, layout):
         """The bytes that the routine got from the argument, in words."""
         if sliced:
-            return "the %d bytes of %s's %s part" % (size, what, layout.name)
-        return "%s's %d bytes" % (what, size)
+            return "the %s of %s's %s part" % (amount(size, "byte"), what, layout.name)
+        return "%s's %s" % (what, amount(size, "byte"))
 
     def arrival(self, parameter):
         run, i = self.run, parameter.index
@@ -265,8 +336,11 @@ class Story:
         where_copy = "%s is at %s, %s" % (copy.variable, self.address(copy.address),
                                           self.frame_of(copy.address))
         placed = self.places.get(parameter.name) if self.places else None
-        holders = self.holders(parameter, copy, placed)
-        if parameter.place == "address" and not holders and parameter.passed == "value":
+        by_value = placed is not None and parameter.passed == "value" and \
+            ("registers" in placed or "stack" in placed)
+        holders = self.holders(parameter, copy, placed) if not by_value else []
+        if parameter.place == "address" and not holders and parameter.passed == "value" and \
+                not by_value:
             return ("the routine got the address of %s's copy, %s (%s), but show-copies did "
                     "not find where it came in" % (what, copy.variable,
                                                    self.address(copy.address)))
@@ -277,10 +351,7 @@ class Story:
         if not layout.fields:
             return ("%s has no field, so no byte of it tells how it came; %s" % (
                 copy.variable, where_copy))
-        # What the copy was made of: the argument, or the part of it that the
-        # routine takes (the base of an object of a derived class).
-        base = boy.base or 0 if boy is not None else 0
-        reference = boy.data[base:base + size] if boy is not None else copy.data
+        reference = self.reference(boy, copy)
         memory = self.entry.get("memory", {})
         if holders:
             there = memory.get(self.address(copy.address))
@@ -310,8 +381,12 @@ class Story:
             return ("at the routine's entry %s, where this machine's calling convention passes "
                     "the address of a copy of %s, held no address at which show-copies found "
                     "%s; %s" % (where, what, told, where_copy))
+        fields = "the fields of %s's %s part" % (what, layout.name) if sliced \
+            else "%s's fields" % what
         if placed is not None:
-            return self.placed_arrival(placed, copy, reference, told, where_copy)
+            return self.placed_arrival(placed, copy, reference, (told, fields), where_copy)
+        if any(part.is_padding for part in layout.parts):
+            told = fields       # bytes are found by their fields: padding is anyone's
         return self.searched_arrival(copy, boy, reference, told, where_copy)
 
     def holders(self, parameter, copy, placed):
@@ -320,18 +395,25 @@ class Story:
         if parameter.place == "value" and parameter.passed == "value":
             return []
         if placed is not None:
-            where = placed.get("address")
-            if where is None and len(placed.get("registers", [])) == 1 and \
-                    "stack" not in placed:
-                where = "in " + placed["registers"][0][0]
-            elif where is None and "stack" in placed and "registers" not in placed:
-                where = on_stack_at(placed["stack"])
+            where = placed.get("address") or self.one_place(placed)
             if where is not None:
                 return [where] if self.value_at(where) == copy.address else []
         return [where for where, value in self.argument_values() if value == copy.address]
 
-    def placed_arrival(self, placed, copy, reference, told, where_copy):
-        """The arrival where the convention says where the record was passed."""
+    @staticmethod
+    def one_place(placed):
+        """The one register or stack word of a place, in words, or None."""
+        if len(placed.get("registers", [])) == 1 and "stack" not in placed:
+            return "in %s" % placed["registers"][0][0]
+        if "stack" in placed and "registers" not in placed:
+            return on_stack_at(placed["stack"])
+        return None
+
+    def placed_arrival(self, placed, copy, reference, tolds, where_copy):
+        """The arrival where the convention says where the record was passed.
+        tolds: the argument's bytes in words, and its fields (where not all
+        its bytes came: padding that is not passed, or is not the same)."""
+        told, fields = tolds
         layout, size = copy.layout, copy.layout.size
         sp = self.entry["sp"]
         stack = bytes.fromhex(self.entry["stack"])
@@ -341,7 +423,7 @@ class Story:
         if "registers" in placed:
             data = self.piece_bytes(self.entry, placed["registers"], placed.get("high"))
             if data is None:
-                return self.searched_arrival(copy, None, reference, told, where_copy)
+                return self.searched_arrival(copy, None, reference, fields, where_copy)
             said.append(self.piece_words(self.entry, placed["registers"]))
         in_registers = len(data)
         at = placed.get("stack")
@@ -356,6 +438,13 @@ class Story:
             where = " and ".join(said + ([on_stack_at(at)[3:]] if at is not None else []))
             return ("at the routine's entry %s, where this machine's calling convention puts "
                     "them, did not hold %s; %s" % (where, told, where_copy))
+        # Every byte carried, padding too, or only the fields.
+        unpassed = sum(part for name, part in placed.get("registers", []) if name is None)
+        carried = [at_ for at_ in range(size)
+                   if not any(name is None and start <= at_ < start + part
+                              for (name, part), start in self.starts(placed))]
+        if unpassed or any(data[at_] != reference[at_] for at_ in carried):
+            told = fields
         if at is not None and not said:
             slot = sp + at
             if copy.address == slot:
@@ -367,6 +456,8 @@ class Story:
             verb = "copied them to"
         else:
             came = "%s came in %s" % (told, said[0])
+            if unpassed:
+                came += " (its last %d bytes are padding, which is not passed)" % unpassed
             if at is not None:
                 came += ", and the last %d %s (%s), %s" % (
                     size - in_registers, on_stack_at(at), self.address(sp + at),
@@ -382,6 +473,14 @@ class Story:
                         mine if mine == theirs else "partly %s and partly %s" % (mine, theirs)))
         return "%s; the routine %s %s, %s: that is %s" % (
             came, verb, self.address(copy.address), self.frame_of(copy.address), copy.variable)
+
+    @staticmethod
+    def starts(placed):
+        """Each register piece of a place with the offset of its first byte."""
+        at = 0
+        for piece in placed.get("registers", []):
+            yield piece, at
+            at += piece[1]
 
     def searched_arrival(self, copy, boy, reference, told, where_copy):
         """Where the convention does not place the parameter: every place that
@@ -417,6 +516,10 @@ class Story:
             there = memory.get(self.address(value))
             if boy is not None and value != boy.address and there is not None and \
                     self.matches(layout, bytes.fromhex(there), reference):
+                # The same bytes seen twice, on the stack and through an address,
+                # are one place.
+                slot = "%s (%s)" % (on_stack_at(value - sp)[3:], self.address(value))
+                ways = [way for way in ways if way != slot]
                 ways.append("a temporary at %s, whose address was %s" % (
                     self.address(value), where))
         if not ways:
@@ -428,9 +531,8 @@ class Story:
             "%s lay in %d places: %s" % (told, len(ways), "; ".join(ways))
         return ("at the routine's entry %s; show-copies cannot tell where this machine's "
                 "calling convention puts every parameter of this call, so it does not say "
-                "that they came %s. %s" % (
-                    held, "that way" if len(ways) == 1 else "any of these ways",
-                    where_copy[0].upper() + where_copy[1:]))
+                "that they came %s; %s" % (
+                    held, "that way" if len(ways) == 1 else "any of these ways", where_copy))
 
     def one_of(self, places):
         """The one place that held an address, or all of them, said to be so."""
@@ -476,8 +578,15 @@ class Story:
             kept = "%s stored them in %s" % (run.caller, stored.variable) \
                 if stored is not None and self.matches(layout, stored.data, copy.data) \
                 else "no record of %s holds them after the call" % run.caller
-            return "the routine returned %s's %d bytes in %s; %s" % (
-                copy.variable, size, self.piece_words(self.back, place["registers"]), kept)
+            unpassed = sum(part for name, part in place["registers"] if name is None)
+            if unpassed:
+                return "the routine returned %s's fields in %s (its last %d bytes are " \
+                       "padding, which is not passed); %s" % (
+                           copy.variable, self.piece_words(self.back, place["registers"]),
+                           unpassed, kept)
+            return "the routine returned %s's %s in %s; %s" % (
+                copy.variable, amount(size, "byte"),
+                self.piece_words(self.back, place["registers"]), kept)
         where = place["hidden"]
         value = self.value_at(where)
         if stored is not None and value == stored.address:

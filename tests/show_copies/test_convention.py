@@ -63,7 +63,16 @@ class ConventionTest(unittest.TestCase):
             # A long double goes on the stack, as does a record of more than 16
             # bytes; one returned in memory takes rdi for its address.
             ("x86-64", [record("e", [[0, 16, "float"]], 16, 16)], None,
-             {"e": {"stack": 16}}, None),
+             {"e": {"stack": 8}}, None),
+            # Aligned as the stack pointer was at the call, 8 below the entry's.
+            ("x86-64", [integer("a%d" % i) for i in range(7)] +
+             [record("w", ints(8, 2), 16, 16)], None,
+             dict({"a%d" % i: regs((r, 8)) for i, r in
+                   enumerate(["rdi", "rsi", "rdx", "rcx", "r8", "r9"])},
+                  a6={"stack": 8}, w={"stack": 24}), None),
+            # An eightbyte of padding only (alignas(16) around one long) is not passed.
+            ("x86-64", [integer("n"), record("x", ints(8, 1), 16, 16)], None,
+             {"n": regs(("rdi", 8)), "x": regs(("rsi", 8), (None, 8))}, None),
             ("x86-64", [record("big", ints(8, 8)), integer("n")], record(None, ints(8, 8)),
              {"big": {"stack": 8}, "n": regs(("rsi", 8))}, {"hidden": "in rdi"}),
             # Six integers fill the registers: the record then goes whole on the stack.
@@ -80,9 +89,12 @@ class ConventionTest(unittest.TestCase):
              regs(("s0", 4), ("s1", 4), ("s2", 4))),
             ("aarch64", [record("e", [[0, 16, "float"]], 16, 16)], None,
              {"e": regs(("v0", 16))}, None),
-            # A record aligned to 16 starts at an even register.
-            ("aarch64", [integer("n"), record("q", ints(8, 2), 16, 16)], None,
+            # A record whose fields align it to 16 starts at an even register;
+            # one aligned so by alignas alone does not.
+            ("aarch64", [integer("n"), record("q", ints(16, 1), 16, 16)], None,
              {"n": regs(("x0", 8)), "q": regs(("x2", 8), ("x3", 8))}, None),
+            ("aarch64", [integer("n"), record("q", ints(8, 2), 16, 16)], None,
+             {"n": regs(("x0", 8)), "q": regs(("x1", 8), ("x2", 8))}, None),
             # 32-bit Arm: with the hidden pointer in r0, the record's first 12
             # bytes go in r1 to r3 and its last 4 on the stack.
             ("armhf", [person()], person(None),
@@ -112,6 +124,17 @@ class ConventionTest(unittest.TestCase):
              {"v": {"stack": 8}}, {"hidden": "on the stack at sp+4"}),
             ("windows-x86", [record("h", ints(4, 2))], record(None, ints(4, 2)),
              {"h": {"stack": 4}}, regs(("eax", 4), ("edx", 4))),
+            # A member function takes this in ecx; with a result in memory, its
+            # address goes in ecx, and this on the stack.
+            ("windows-x86", [{"name": "this", "kind": "pointer", "size": 4, "align": 4,
+                              "by": "value"}, record("m", ints(4, 3))], record(None, ints(4, 3)),
+             {"this": {"stack": 4}, "m": {"stack": 8}}, {"hidden": "in ecx"}),
+            ("windows-x86", [{"name": "this", "kind": "pointer", "size": 4, "align": 4,
+                              "by": "value"}, record("m", ints(4, 3))], None,
+             {"this": regs(("ecx", 4)), "m": {"stack": 4}}, None),
+            # s390x passes a long double, alone in a record, by the address of a copy.
+            ("s390x", [record("e", [[0, 16, "float"]], 16, 8)], None,
+             {"e": {"address": "in r2"}}, None),
         ]
         for arch, formals, returned, expected, result in cases:
             with self.subTest(arch=arch, formals=[f["name"] for f in formals]):

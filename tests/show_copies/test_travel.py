@@ -143,10 +143,10 @@ class TravelTest(unittest.TestCase):
              r"bytes; p is at %s, %s$" % (HEX, HEX, AT, OWN)),
             # Where no place is known for every parameter, the bytes are told
             # where they were, and not as the way they came.
-            ("x86-64", unplaced, "in", "came in", r"^at the routine's entry boy's 16 bytes lay "
+            ("x86-64", unplaced, "in", "came in", r"^at the routine's entry boy's fields lay "
              r"in 2 places: rdi %s and rsi %s; rdx %s and rcx %s; show-copies cannot tell "
              r"where this machine's calling convention puts every parameter of this call, so "
-             r"it does not say that they came any of these ways. P is at %s, %s$"
+             r"it does not say that they came any of these ways; p is at %s, %s$"
              % (HEX, HEX, HEX, HEX, AT, OWN)),
             ("x86-64", arrived_other, "in", "the routine stored them",
              came("rdi", "rsi") + "; p is at %s, %s$" % (AT, OWN)),

@@ -144,7 +144,10 @@ def stops(routine, rows):
         if row.unit.kind == "close" and close is None and row.address > entry:
             close = row.address
     if not returns and close is None:
-        raise Cannot("cannot find in the source where %s returns" % routine.name)
+        raise Cannot("no code of %s is its return statement or its closing brace: the "
+                     "compiler made none for them, as it does when the routine cannot reach "
+                     "them (it aborts, exits, throws or loops for ever before), so there is "
+                     "no return to stop at" % routine.name)
     return Stops(entry, later[0].address, returns, close)
 
 

@@ -448,12 +448,12 @@ class Story:
         if at is not None and not said:
             slot = sp + at
             if copy.address == slot:
-                return "%s were %s (%s), %s: that stack slot is %s" % (
-                    told, on_stack_at(at), self.address(slot), self.frame_of(slot),
-                    copy.variable)
-            came = "%s were %s (%s), %s" % (
-                told, on_stack_at(at), self.address(slot), self.frame_of(slot))
-            verb = "copied them to"
+                return "%s %s %s (%s), %s: that stack slot is %s" % (
+                    told, were(size), on_stack_at(at), self.address(slot),
+                    self.frame_of(slot), copy.variable)
+            came = "%s %s %s (%s), %s" % (
+                told, were(size), on_stack_at(at), self.address(slot), self.frame_of(slot))
+            verb = "copied %s to" % them(size)
         else:
             came = "%s came in %s" % (told, said[0])
             if unpassed:
@@ -462,7 +462,7 @@ class Story:
                 came += ", and the last %d %s (%s), %s" % (
                     size - in_registers, on_stack_at(at), self.address(sp + at),
                     self.frame_of(sp + at))
-            verb = "stored them at"
+            verb = "stored %s at" % them(size)
         if not self.matches(layout, copy.data, reference):
             return "%s; %s" % (came, where_copy)
         if at is not None and said and copy.address + in_registers == sp + at:
@@ -492,8 +492,8 @@ class Story:
         if sp <= copy.address and copy.address + size <= sp + len(stack):
             at = copy.address - sp
             if self.matches(layout, stack[at:at + size], reference):
-                return "%s were %s (%s), %s: that stack slot is %s" % (
-                    told, on_stack_at(at), self.address(copy.address),
+                return "%s %s %s (%s), %s: that stack slot is %s" % (
+                    told, were(size), on_stack_at(at), self.address(copy.address),
                     self.frame_of(copy.address), copy.variable)
         ways = self.float_places(layout, reference, self.entry, self.arch.arguments,
                                  self.arch.floats)
@@ -525,8 +525,8 @@ class Story:
         if not ways:
             own = told.split("'s ")[0] + "'s" if "'s " in told else "its"
             return ("at the routine's entry show-copies found %s bytes neither in the "
-                    "registers that carry arguments (%s) nor in the stack words above the "
-                    "stack pointer; %s" % (own, self.looked_in(), where_copy))
+                    "argument registers it looked in (%s) nor in the stack words above the "
+                    "stack pointer; %s" % (own, self.looked_in(layout), where_copy))
         held = "%s held %s" % (ways[0], told) if len(ways) == 1 else \
             "%s lay in %d places: %s" % (told, len(ways), "; ".join(ways))
         return ("at the routine's entry %s; show-copies cannot tell where this machine's "
@@ -553,12 +553,14 @@ class Story:
                 continue
             yield at
 
-    def looked_in(self):
-        """The argument registers that show-copies read, in few words."""
+    def looked_in(self, layout):
+        """The argument registers that show-copies looked in, in few words: the
+        floating-point ones only for a record that this machine passes there."""
         names = [name for name in self.arch.arguments if name in self.entry["registers"]]
         told = names[0] + " to " + names[-1] if len(names) > 2 else join(names)
-        if any(name in self.entry.get("floats", {}) for name, _ in self.arch.floats):
-            told = (told + " and " if told else "") + "the floating-point ones"
+        if self.floating(layout) and \
+                any(name in self.entry.get("floats", {}) for name, _ in self.arch.floats):
+            told = "the floating-point ones"
         return told or "this machine passes none in registers"
 
     # ---- how the result went back --------------------------------------------
@@ -575,9 +577,9 @@ class Story:
             return "how the result went back is not clear from the registers and memory at " \
                    "the return"
         if "registers" in place:
-            kept = "%s stored them in %s" % (run.caller, stored.variable) \
+            kept = "%s stored %s in %s" % (run.caller, them(size), stored.variable) \
                 if stored is not None and self.matches(layout, stored.data, copy.data) \
-                else "no record of %s holds them after the call" % run.caller
+                else "no record of %s holds %s after the call" % (run.caller, them(size))
             unpassed = sum(part for name, part in place["registers"] if name is None)
             if unpassed:
                 return "the routine returned %s's fields in %s (its last %d bytes are " \
@@ -638,6 +640,14 @@ class Story:
             return "How the copies travelled:" if len(self.run.parameters) > 1 \
                 else "How the copy travelled:"
         return "What travelled:"
+
+
+def were(size):
+    return "was" if size == 1 else "were"
+
+
+def them(size):
+    return "it" if size == 1 else "them"
 
 
 def travel(run, arch):

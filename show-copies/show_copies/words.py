@@ -7,6 +7,10 @@ import struct
 from .model import integer
 
 
+# The narrowest report: four bytes to a row, beside no name.
+MIN_WIDTH = 20
+
+
 def join(words, last="and"):
     """["a", "b", "c"] as "a, b and c" (or "a, b or c")."""
     words = list(words)
@@ -80,7 +84,7 @@ def layout_words(layout):
     else:
         shape = join("%s (%d)" % (part_name(part), part.size) for part in layout.parts)
     return "%s %s is %s: %s. Bytes are shown in memory order, lowest address first." % (
-        "An" if layout.name[:1].lower() in "aeiou" else "A", layout.name,
+        "An" if layout.name[:1] in "aeioAEIO" else "A", layout.name,
         amount(layout.size, "byte"), shape)
 
 

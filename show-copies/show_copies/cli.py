@@ -5,21 +5,22 @@ to, 2 when the run cannot be shown truthfully or the questions cannot be
 asked (the reason in one line on standard error)."""
 
 import argparse
+import importlib
 import json
 import os
 import shutil
 import signal
 import sys
+import threading
 
-from .errors import Cannot
+from .errors import Broken, Cannot
 from .examine import examine
-from .model import Broken
-from . import render_html, render_svg
-from .predict import predict
-from .render_text import MIN_WIDTH, render
-from .seen import ran, recording, replay
 from .start import start
-from .words import visible
+from .words import MIN_WIDTH, visible
+
+# What shows a run, loaded while gdb reads it (see run_program): then the
+# learner does not wait for both, one after the other.
+SHOWING = ("show_copies.seen", "show_copies.render_text")
 
 DEFAULT_CALL = "modify_by_value"
 USAGE_DEFAULT = "build/dev/byvalue under the source tree"
@@ -98,7 +99,12 @@ def write(path, text):
 def run_program(path, function, keep=None):
     """Runs the program at path under gdb; keep names a file for the moments."""
     program = examine(path)
+    loading = threading.Thread(target=lambda: [importlib.import_module(name)
+                                               for name in SHOWING], daemon=True)
+    loading.start()
     result = start(program, function)
+    loading.join()
+    from .seen import ran, recording
     if keep:
         write(keep, json.dumps(recording(result, program), indent=1))
     return ran(result, program)
@@ -106,6 +112,7 @@ def run_program(path, function, keep=None):
 
 def show(arguments, default):
     if arguments.from_moments:
+        from .seen import replay
         return replay(arguments.from_moments)
     program = default if arguments.program is None else arguments.program
     if program is None:
@@ -120,12 +127,15 @@ def show(arguments, default):
 def page(arguments, default):
     """--html: every run read or recorded, the page of them all, and their
     reports one after another; the worst run's status."""
+    from .render_text import render
+    from .seen import replay
     if arguments.recordings:
         seens = [replay(path) for path in arguments.recordings]
     else:
         call = DEFAULT_CALL if arguments.call is None else arguments.call
         seens = [show(arguments, default)] + [run_program(path, call)
                                               for path in arguments.more]
+    from . import render_html, render_svg      # only what is asked for is loaded
     width, colour = width_and_colour(sys.stdout, arguments.color)
     if arguments.svg:
         write(arguments.svg, render_svg.render(seens[0]))
@@ -187,9 +197,12 @@ def main(argv=None, default=None):
         seen = show(arguments, default)
         width, colour = width_and_colour(sys.stdout, arguments.color)
         if arguments.svg:
+            from . import render_svg
             write(arguments.svg, render_svg.render(seen))
         if arguments.predict:
+            from .predict import predict
             return predict(seen, width, colour, sys.stdin, sys.stdout)
+        from .render_text import render
         report = render(seen, width, colour)
     except Cannot as why:
         return refuse(why)

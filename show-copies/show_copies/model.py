@@ -84,9 +84,10 @@ the travel lines (travel.py); it reads no JSON itself.
 
 import struct
 
+from .errors import Broken  # noqa: F401 -- the model's own error, named here too
+from .handover import VERSION
 from .values import Recorded, walk
 
-VERSION = 3
 MOMENTS = ("before", "returning", "after")
 KINDS = {"int", "char", "bool", "float", "chars", "bytes", "vptr", "padding", "pointer", "bits",
          "union", "string", "view", "vector", "opaque"}
@@ -97,10 +98,6 @@ SHAPES = {"pointer": {"pointee": str, "type": str},
           "view": {"data": int, "length": int, "word": int, "unit": int},
           "vector": {"start": int, "finish": int, "word": int, "element": str},
           "bits": {"fields": list}, "opaque": {"why": str}}
-
-
-class Broken(ValueError):
-    """A recording that is not whole: the message says what is wrong."""
 
 
 def need(holder, key, kinds, where):

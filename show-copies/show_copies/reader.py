@@ -25,8 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from show_copies import dwarf, objfile, operands, plan, source  # noqa: E402
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import Refusal, Types  # noqa: E402
-from show_copies.model import VERSION  # noqa: E402
-from show_copies.start import CONFIG_VARIABLE  # noqa: E402
+from show_copies.handover import CONFIG_VARIABLE, VERSION  # noqa: E402
 from show_copies.values import Unread, walk  # noqa: E402
 from show_copies.words import visible  # noqa: E402
 

@@ -11,8 +11,6 @@ from .words import escape, escapes, layout_words, part_name, shown_path, value_w
 
 MARK, NO, PLAIN = "\033[1;31m", "\033[1;31m", "\033[0m"
 NAME_WIDTH = 16
-# The narrowest report: four bytes to a row, beside no name.
-MIN_WIDTH = 20
 # One character of an escaped value: a line may end after it, never inside it.
 UNIT = re.compile(r"\\x[0-9a-f]{2}|\\u[0-9a-f]{4}|\\U[0-9a-f]{8}|\\.|.", re.S)
 

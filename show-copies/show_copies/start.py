@@ -26,12 +26,11 @@ import threading
 import time
 
 from .errors import Cannot
+from .handover import CONFIG_VARIABLE
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 READER = os.path.join(HERE, "reader.py")
 GDBSERVER_EXE = "/usr/share/win32/gdbserver.exe"
-# Where the reader, inside gdb, finds its settings: the name of a file.
-CONFIG_VARIABLE = "SHOW_COPIES_CONFIG"
 # How long gdb may take to reach the call, and how long the program may go
 # on once every moment was read (it may wait for input, or never end).
 GDB_SECONDS = 30

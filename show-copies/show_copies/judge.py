@@ -121,7 +121,7 @@ def differing(one, other, identity):
 
 def unchanged_claim(layout, variable, layouts=None):
     reaching = [part for part in layout.fields if part.reaches]
-    padding = " (padding aside)" if any(part.is_padding for part in layout.parts) else ""
+    padding = " (padding aside)" if layout.has_padding else ""
     if not reaching:
         return "%s's bytes are the same before and after the call%s" % (variable, padding)
     if all(part.kind == "pointer" for part in reaching):
@@ -184,7 +184,7 @@ class Judge:
         own_words = "%s's %s" % (boy.variable, "own bytes" if pointers else "bytes")
         if kept_bytes:
             why = "%s after the call are those it had before it" % own_words
-            if any(part.is_padding for part in boy.layout.parts):
+            if boy.layout.has_padding:
                 why += " (padding aside)"
             if not at_boy and reach_kept:
                 why += ": the routine changed only its copy"

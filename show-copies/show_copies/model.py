@@ -32,6 +32,8 @@ order the bytes lie at rising addresses, whatever the byte order):
 
 A MOMENT: {"name": "before" | "arrived" | "returning" | "after",
            "function": where it stopped, "line": the source line there,
+           "begins": true where a return statement that runs code of its own
+                     was read as it began (optional),
            "records": [RECORD, ...]}
   before     in the caller as the call's statement begins: each argument;
   arrived    in the routine once its prologue has run: each parameter;
@@ -156,6 +158,13 @@ class Part:
         return self.kind == "padding"
 
     @property
+    def unused_bits(self):
+        """The bits of a part of bit-fields that no field uses: padding too."""
+        if self.kind != "bits":
+            return 0
+        return 8 * self.size - sum(field["size"] for field in self.raw["fields"])
+
+    @property
     def top(self):
         """The record's own field that holds this part: "pets" for "pets[1].name"."""
         return self.path.split(".")[0].split("[")[0]
@@ -180,6 +189,11 @@ class Layout:
     @property
     def fields(self):
         return [part for part in self.parts if not part.is_padding]
+
+    @property
+    def has_padding(self):
+        """Whether any of its bytes or bits is padding, that no field uses."""
+        return any(part.is_padding or part.unused_bits for part in self.parts)
 
     @property
     def pointers(self):
@@ -298,12 +312,15 @@ class Moment:
         where = "the moment %s" % self.name
         self.function = need(raw, "function", str, where)
         self.line = need(raw, "line", (int, type(None)), where)
+        # A return statement that runs code of its own (a call, an
+        # assignment) may change the copy after it was read as it began.
+        self.begins = raw.get("begins") is True
         self.records = [Record(record, run, where) for record in need(raw, "records", list,
                                                                       where)]
 
     @property
     def when(self):
-        return WHEN[self.name]
+        return BEGINS if self.begins else WHEN[self.name]
 
     def find(self, role, index=None):
         for record in self.records:
@@ -314,6 +331,7 @@ class Moment:
 
 WHEN = {"before": "before the call", "arrived": "as the copy arrived",
         "returning": "before it returns", "after": "after the call"}
+BEGINS = "as its return statement begins"
 # The roles of the records that each moment shows.
 ROLES = {"before": ("argument",), "arrived": ("parameter",), "returning": ("parameter",),
          "after": ("argument", "result")}

@@ -318,6 +318,23 @@ def lvalue(text):
     return text
 
 
+# What in an expression may change a value: an assignment (not ==, <=, >=,
+# !=), an increment or decrement, or a call.
+ACTS = re.compile(r"(?<![=!<>])=(?!=)|\+\+|--|[\w>)\]]\s*\(")
+
+
+def acts(text):
+    """Whether the expression may change something as it runs (a call, an
+    assignment): a plain name, member or braced list of them does not."""
+    return bool(ACTS.search(text or ""))
+
+
+def reads_through(expression):
+    """Whether what an argument's expression names may change as the program
+    runs: it reads a pointer or an index."""
+    return bool(re.search(r"\*|->|\[", expression))
+
+
 def balanced(text):
     depth = 0
     for char in text:
@@ -330,24 +347,32 @@ def balanced(text):
 def destination(call, kind):
     """(how, expression) for where the statement keeps the call's result:
     ("initialised", "boy2"), ("assigned", "team.lead"), or None where it keeps
-    it in no named record."""
+    it in no record at all (the call is the whole statement, or only a member
+    of its result is used); Cannot where it may keep it elsewhere."""
     after = call.after.replace(" ", "")
-    if kind in ("statement", "step") and call.before.endswith("="):
-        lhs = call.before[:-1].strip()
-        if after not in (";", ""):
-            return None
+    before = call.before.strip()
+    # An assignment binds tighter than a comma: "x = f(y), z = 1;" keeps it in x.
+    if kind in ("statement", "step") and before.endswith("=") and \
+            (after in (";", "") or after.startswith(",")):
+        lhs = before[:-1].strip()
         if lvalue(lhs):
             return ("assigned", lvalue(lhs))
         declared = re.search(r"(%s)\s*$" % NAME, lhs)
-        if declared and len(lhs.split()) > 1 and "[" not in lhs and "(" not in lhs:
+        if declared and "&" in lhs:
+            raise Cannot("the statement binds the reference %s to the call's result: "
+                         "show-copies shows a result kept in a record of its own"
+                         % visible(declared.group(1)))
+        if declared and len(lhs.split()) > 1 and not any(char in lhs for char in "[(="):
             return ("initialised", declared.group(1))
+    if kind == "statement" and before.endswith(("{", "(")) and after in ("};", ");"):
+        declared = re.search(r"(%s)\s*[{(]$" % NAME, before)
+        if declared and len(before[:-1].split()) > 1 and "&" not in before:
+            return ("initialised", declared.group(1))
+    if before in ("", "(void)") and after in (";", "") or after.startswith((".", "->")):
         return None
-    if kind == "statement" and call.before.endswith(("{", "(")) and \
-            after in ("};", ");"):
-        declared = re.search(r"(%s)\s*[{(]$" % NAME, call.before)
-        if declared and len(call.before[:-1].split()) > 1:
-            return ("initialised", declared.group(1))
-    return None
+    raise Cannot("show-copies cannot tell which record the statement keeps the call's "
+                 "result in: it shows a result kept in a variable of its own "
+                 "(as in x = f(y);), or not kept")
 
 
 TEMPORARY = re.compile(r"""^(?:

@@ -385,6 +385,10 @@ class Reading:
         """The routine's parameters that are records, or that refer to or point
         at one: [{name, type, passed, index, symbol}]."""
         symbol, block = self.gdb_function(routine)
+        if any(name is None for name, _ in routine.places):
+            # gdb lists only the named ones, so the positions would not hold.
+            raise Cannot("%s has a parameter without a name: show-copies needs a name for "
+                         "each, to tell which argument each one gets" % symbol.print_name)
         found = []
         position = 0
         for item in block:
@@ -491,6 +495,7 @@ class Reading:
         """The arguments, as the call's statement begins: [(address, type, record)]."""
         texts = site.call_text.arguments
         seen = []
+        self.named_by = {}
         for parameter in parameters:
             parameter["argument"] = None
             i = parameter["position"]
@@ -501,6 +506,7 @@ class Reading:
                 continue
             expression, label = (plan.as_written(text) for text in found)
             value = self.evaluate(expression, "the argument")
+            self.named_by[parameter["index"]] = expression
             part = self.as_record(value, parameter["record"], label)
             parameter["argument"] = label
             # The whole object, of a derived class too: the routine gets a copy
@@ -594,7 +600,7 @@ class Reading:
             "call": {"function": routine.qualified_name or routine.name,
                      "signature": self.signature(routine), "caller": site.caller.name,
                      "file": site.row.file, "line": site.row.line,
-                     "statement": site.unit.text},
+                     "statement": plan.as_written(site.unit.text)},
             "types": self.types.layouts,
             "parameters": [{"name": p["name"], "type": p["type"], "passed": p["passed"],
                             "argument": p["argument"],
@@ -610,6 +616,7 @@ class Reading:
                  "records": [record for _, record in arrived]},
                 {"name": "returning", "function": routine.name,
                  "line": self.lines.get("returning"),
+                 "begins": unit is not None and plan.acts(unit.returned),
                  "records": [record for _, record in returning]},
                 {"name": "after", "function": site.caller.name,
                  "line": self.lines.get("after"),
@@ -763,7 +770,8 @@ class Reading:
         lines = self.program.lines.get(path)
         first, last = min(numbers), max(numbers)
         return {"function": function.name, "file": path, "first": first,
-                "lines": lines[first - 1:last] if lines is not None else None}
+                "lines": [plan.as_written(line) for line in lines[first - 1:last]]
+                if lines is not None else None}
 
     def check_arrival(self, site, parameters, before, arrived):
         """The parameters got what the statement's arguments name: a reference
@@ -885,8 +893,22 @@ class Reading:
                 point.delete()
         after = []
         for (address, type_, record), earlier in zip(before, at_back):
+            # A label that reads through a pointer or an index may name
+            # another record once the routine has run. (A plain name cannot,
+            # and here, past the statement, it may be out of its block.)
+            expression = self.named_by[record["index"]]
+            if plan.reads_through(expression) and \
+                    int(self.evaluate(expression, "the argument").address) != address:
+                raise Cannot("show-copies cannot tell that %s names the same record after "
+                             "the call as before it: it shows an argument that names one "
+                             "record throughout" % record["variable"])
             value = self.at(address, type_)
-            if self.own_bytes(value) != earlier and (stored is None or stored[0] != address):
+            if stored is not None and stored[0] == address:
+                raise Cannot("the statement stores the call's result in %s, the argument "
+                             "itself: show-copies shows a call whose result is kept apart "
+                             "from its argument, so that both can be seen after it"
+                             % record["variable"])
+            if self.own_bytes(value) != earlier:
                 raise Cannot("the statement that calls %s goes on to change %s after the "
                              "call: show-copies shows a call whose statement does nothing "
                              "after it but keep the result"

@@ -23,7 +23,8 @@ import re
 from .model import integer
 from .render_text import Text, marks, program_output, reference, region_marks, region_of, \
     region_words
-from .words import join, part_name, reach_words, shown_path, value_words, visible
+from .words import (join, not_kept, part_name, reach_words, shown_path, unnamed_argument,
+                    value_words, visible)
 
 # The steps, in order: (key, the moment whose records it shows).
 STEPS = (("before", "before"), ("arriving", "arrived"), ("returning", "returning"),
@@ -406,7 +407,7 @@ class Lesson:
             mark, where = self.at(0, found.line, "Stopped at")
             extra = ""
             if run.result is not None and run.result.stored is None:
-                extra = '<p class="note">the result is not kept in a named record</p>'
+                extra = '<p class="note">%s</p>' % text(not_kept())
             body = self.moment_body(key, moment, extra)
         else:
             body = self.verdicts()
@@ -416,8 +417,7 @@ class Lesson:
                    body))
 
     def temporaries(self):
-        said = ["%s gets a temporary, which %s does not name" % (visible(p.name),
-                                                                 visible(self.run.caller))
+        said = [unnamed_argument(p.name, self.run.caller)
                 for p in self.run.parameters if p.argument is None]
         return "".join('<p class="note">%s</p>' % text(words) for words in said)
 

@@ -7,7 +7,8 @@ different, and the word NO."""
 import re
 import textwrap
 
-from .words import escape, escapes, layout_words, part_name, shown_path, value_words, visible
+from .words import (escape, escapes, layout_words, not_kept, part_name, shown_path,
+                    unnamed_argument, value_words, visible)
 
 MARK, NO, PLAIN = "\033[1;31m", "\033[1;31m", "\033[0m"
 NAME_WIDTH = 16
@@ -251,10 +252,9 @@ class Text:
         if name == "before":
             for parameter in run.parameters:
                 if parameter.argument is None:
-                    self.wrap("%s gets a temporary, which %s does not name" % (
-                        visible(parameter.name), visible(run.caller)), "  ", "    ")
+                    self.wrap(unnamed_argument(parameter.name, run.caller), "  ", "    ")
         if name == "after" and run.result is not None and run.result.stored is None:
-            self.wrap("the result is not kept in a named record", "  ", "    ")
+            self.wrap(not_kept(), "  ", "    ")
 
     def moments(self):
         for name in ("before", "returning", "after"):

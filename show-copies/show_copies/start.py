@@ -162,7 +162,10 @@ def run_gdb(gdb, program, work, config, early=(), output=None, errors=None, whol
     command = [gdb, "-nx", "-batch", "-q", "-iex", "set debuginfod enabled off",
                "-iex", "set logging file %s" % log, "-iex", "set logging redirect on",
                "-iex", "set logging debugredirect on", "-iex", "set logging enabled on",
-               "-iex", "set auto-load off"]
+               "-iex", "set auto-load off",
+               # Reading an expression never runs the program's code (an
+               # operator[] or operator* of its own).
+               "-iex", "set may-call-functions off"]
     for line in early:
         command += ["-iex", line]
     # An absolute path: a name that starts with "-" is never an option.

@@ -577,9 +577,12 @@ class Story:
             return "how the result went back is not clear from the registers and memory at " \
                    "the return"
         if "registers" in place:
-            kept = "%s stored %s in %s" % (run.caller, them(size), stored.variable) \
-                if stored is not None and self.matches(layout, stored.data, copy.data) \
-                else "no record of %s holds %s after the call" % (run.caller, them(size))
+            if stored is None:
+                kept = "no record of %s holds %s after the call" % (run.caller, them(size))
+            elif self.matches(layout, stored.data, copy.data):
+                kept = "%s stored %s in %s" % (run.caller, them(size), stored.variable)
+            else:
+                kept = "%s does not hold %s after the call" % (stored.variable, them(size))
             unpassed = sum(part for name, part in place["registers"] if name is None)
             if unpassed:
                 return "the routine returned %s's fields in %s (its last %d bytes are " \
@@ -600,10 +603,12 @@ class Story:
             if holding:
                 told += " (%s held it on the return)" % holding[0]
             return told
-        copied = "%s then copied it into %s" % (run.caller, stored.variable) \
-            if stored is not None and self.matches(layout, stored.data, copy.data,
-                                                   pointers=False) \
-            else "no record of %s holds it after the call" % run.caller
+        if stored is None:
+            copied = "no record of %s holds it after the call" % run.caller
+        elif self.matches(layout, stored.data, copy.data, pointers=False):
+            copied = "%s then copied it into %s" % (run.caller, stored.variable)
+        else:
+            copied = "%s does not hold it after the call" % stored.variable
         return ("the routine wrote the result through a hidden pointer that %s passed %s, to "
                 "a temporary at %s in %s's frame; %s" % (
                     run.caller, where, self.address(value), run.caller, copied))

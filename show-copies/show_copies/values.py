@@ -123,7 +123,10 @@ class Walk:
             for field in part["fields"]:
                 shift = field["bit"] if self.endian == "little" \
                     else width - field["bit"] - field["size"]
-                fields.append((number >> shift) & ((1 << field["size"]) - 1))
+                bits = (number >> shift) & ((1 << field["size"]) - 1)
+                if field.get("signed") and bits >> (field["size"] - 1):
+                    bits -= 1 << field["size"]
+                fields.append(bits)
             return ("bits", tuple(fields))
         if kind == "union" and part.get("pointers"):
             return ("unknown", "%s is a union that may hold a pointer, and nothing says which "

@@ -82,7 +82,9 @@ def layout_words(layout):
         if len(layout.parts) > 1:
             shape += ", and padding"
     else:
-        shape = join("%s (%d)" % (part_name(part), part.size) for part in layout.parts)
+        shape = join("%s (%d%s)" % (part_name(part), part.size, ", %s of padding"
+                                    % amount(part.unused_bits, "bit") if part.unused_bits else "")
+                     for part in layout.parts)
     return "%s %s is %s: %s. Bytes are shown in memory order, lowest address first." % (
         "An" if layout.name[:1] in "aeioAEIO" else "A", layout.name,
         amount(layout.size, "byte"), shape)
@@ -192,3 +194,13 @@ def shown_path(path):
     """A path as a heading shows it: relative to here when it lies below."""
     relative = os.path.relpath(path)
     return visible(path if relative.startswith("..") else relative)
+
+
+def unnamed_argument(parameter, caller):
+    """What the caller passed when it names no record: a temporary, or a record
+    that a function returned a reference to."""
+    return "%s is not made from a record that %s names" % (visible(parameter), visible(caller))
+
+
+def not_kept():
+    return "the result is not kept in a named record"

@@ -137,16 +137,50 @@ class CallTest(unittest.TestCase):
             ("team.lead = modify_by_value(boy);", ("assigned", "team.lead")),
             ("people[2] = modify_by_value(boy);", ("assigned", "people[2]")),
             ("modify_by_value(boy);", None),
-            ("boy2 = modify_by_value(boy), boy.no = 21;", None),
-            ("auto [a, b] = modify_by_value(boy);", None),
-            ("people[i++] = modify_by_value(boy);", None),
+            ("(void)modify_by_value(boy);", None),
+            ("n = modify_by_value(boy).no;", None),
+            # Kept, but where show-copies does not follow.
+            ("boy2 = modify_by_value(boy), boy.no = 21;", ("assigned", "boy2")),
+            ("auto [a, b] = modify_by_value(boy);", "cannot tell which record"),
+            ("boy2 = boy = modify_by_value(boy);", "cannot tell which record"),
+            ("people[i++] = modify_by_value(boy);", "cannot tell which record"),
+            ("pair both{7, modify_by_value(boy)};", "cannot tell which record"),
+            ("keep(modify_by_value(boy));", "cannot tell which record"),
+            ("const person& boy2 = modify_by_value(boy);", "binds the reference boy2"),
+            ("person&& boy2 = modify_by_value(boy);", "binds the reference boy2"),
+            ("auto &boy2{modify_by_value(boy)};", "cannot tell which record"),
         ]
         for text, expected in cases:
             with self.subTest(text):
                 unit, lines = self.unit(text, text[0])
                 call = plan.call_text(lines, unit, "modify_by_value",
                                       (2, column(text, 1, "modify")))
-                self.assertEqual(plan.destination(call, unit.kind), expected)
+                if isinstance(expected, str):
+                    with self.assertRaises(Cannot) as refused:
+                        plan.destination(call, unit.kind)
+                    self.assertIn(expected, str(refused.exception))
+                else:
+                    self.assertEqual(plan.destination(call, unit.kind), expected)
+
+
+class ActsTest(unittest.TestCase):
+    def test_what_a_return_expression_may_change_as_it_runs(self):
+        cases = [("p", False), ("p.no", False), ("{p.no, p.name}", False), ("", False),
+                 ("a == b ? p : q", False), ("p.no <= 3 ? p : q", False),
+                 ("p.x = 5, p", True), ("p.no += 1, p", True), ("++p.no, p", True),
+                 ("p.no--, p", True), ("touch(p)", True), ("person{p}.renamed()", True),
+                 ("static_cast<person>(p)", True)]
+        for text, expected in cases:
+            with self.subTest(text):
+                self.assertIs(plan.acts(text), expected)
+
+
+class ReadsThroughTest(unittest.TestCase):
+    def test_what_may_name_another_record_later(self):
+        for text, expected in [("boy", False), ("team.lead", False), ("*current", True),
+                               ("team->lead", True), ("people[i]", True)]:
+            with self.subTest(text):
+                self.assertIs(plan.reads_through(text), expected)
 
 
 class ArgumentTest(unittest.TestCase):

@@ -159,8 +159,8 @@ class TravelTest(unittest.TestCase):
              r"^main passed p's address \(%s, in main's frame\) in rsi$" % AT),
             ("x86-64", garbled, "out", "returned p's", unclear),
             ("x86-64", stored_other, "out", "stored them in boy2",
-             r"^the routine returned p's 16 bytes in rax %s and rdx %s; no record of main "
-             r"holds them after the call$" % (HEX, HEX)),
+             r"^the routine returned p's 16 bytes in rax %s and rdx %s; boy2 does not hold "
+             r"them after the call$" % (HEX, HEX)),
             ("armhf", stack_changed(0), "in", "came in", r"^at the routine's entry r1 %s, r2 %s "
              r"and r3 %s and the stack at sp, where this machine's calling convention puts "
              r"them, did not hold boy's 16 bytes" % (HEX, HEX, HEX)),

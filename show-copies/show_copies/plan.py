@@ -352,6 +352,9 @@ def destination(call, kind):
     after = call.after.replace(" ", "")
     before = call.before.strip()
     # An assignment binds tighter than a comma: "x = f(y), z = 1;" keeps it in x.
+    if re.search(r"(?:[-+*/%&|^]|<<|>>)=$", before):
+        raise Cannot("the statement applies an operator to the call's result as it keeps "
+                     "it (%s): show-copies shows a result kept as it is" % before)
     if kind in ("statement", "step") and before.endswith("=") and \
             (after in (";", "") or after.startswith(",")):
         lhs = before[:-1].strip()

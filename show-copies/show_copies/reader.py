@@ -27,7 +27,7 @@ from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import Refusal, Types  # noqa: E402
 from show_copies.handover import CONFIG_VARIABLE, VERSION  # noqa: E402
 from show_copies.values import Unread, walk  # noqa: E402
-from show_copies.words import visible  # noqa: E402
+from show_copies.words import join, visible  # noqa: E402
 
 PAGE = 4096
 STACK_BYTES = 512
@@ -517,6 +517,14 @@ class Reading:
                     whole.type.strip_typedefs().unqualified() != parameter["record"]:
                 record["base"] = int(part.address) - int(whole.address)
             seen.append((int(whole.address), whole.type.strip_typedefs(), record))
+        # Where a record that keeps the result reads through a pointer or an
+        # index, the compiler may find it before the call or after it.
+        self.kept_at = None
+        if self.returns_record:
+            kept = plan.destination(site.call_text, site.unit.kind)
+            if kept is not None and plan.reads_through(kept[1]):
+                self.kept_at = int(self.evaluate(plan.as_written(kept[1]),
+                                                 "the record that keeps the result").address)
         return seen
 
     def as_record(self, value, record, label):
@@ -568,8 +576,10 @@ class Reading:
         sites = self.find_sites(routine, arch)
         rows = self.program.rows(routine)
         stops = plan.stops(routine, rows)
-        site, caller_key, before = self.to_the_call(routine, sites, stops, parameters)
         return_type = self.function_type(routine).target().strip_typedefs()
+        self.returns_record = is_record(return_type)
+        site, caller_key, before = self.to_the_call(routine, sites, stops, parameters)
+        self.check_untouched(routine, site, before)
         size = max([p["record"].sizeof for p in parameters] +
                    [return_type.sizeof if is_record(return_type) else 0])
         bounds = self.caller_frame()
@@ -773,6 +783,24 @@ class Reading:
                 "lines": [plan.as_written(line) for line in lines[first - 1:last]]
                 if lines is not None else None}
 
+    def check_untouched(self, routine, site, before):
+        """At the routine's entry: the arguments hold what they held as the
+        statement began, unless only copying them (a copy constructor) ran
+        in between. Other code of the statement (an assignment, another
+        call) that changed them is not the call's doing."""
+        changed = [record["variable"] for address, type_, record in before
+                   if self.own_bytes(self.at(address, type_)) != bytes.fromhex(record["bytes"])]
+        if not changed:
+            return
+        names = [self.name_at(target) if target is not None else None
+                 for target in (operands.call_target(self.arch_key, text) for _, text in
+                                plan.calls_between(site.rows, site.start, site.call,
+                                                   self.instructions))]
+        if not names or not all(plan.harmless(name) for name in names):
+            raise Cannot("the statement that calls %s changes %s before the call: show-copies "
+                         "shows a call whose statement does nothing before it but pass the "
+                         "arguments" % (routine.name, join(changed)))
+
     def check_arrival(self, site, parameters, before, arrived):
         """The parameters got what the statement's arguments name: a reference
         or a pointer the argument itself, a copy its bytes (unless a call in
@@ -859,6 +887,10 @@ class Reading:
         value = self.evaluate(expression, "the record that keeps the result")
         if value.type.strip_typedefs().unqualified() != return_type.unqualified():
             return result, None
+        if self.kept_at is not None and int(value.address) != self.kept_at:
+            raise Cannot("show-copies cannot tell which record the statement keeps the call's "
+                         "result in: %s names another record after the call than before it"
+                         % visible(expression))
         result.update(stored=expression, how=how)
         return result, (int(value.address), value.type.strip_typedefs())
 

@@ -150,10 +150,12 @@ def gdb_words(log, returncode):
         returncode, last_words(log))
 
 
-def run_gdb(gdb, program, work, config, early=(), output=None, errors=None, whole=True):
+def run_gdb(gdb, program, work, config, early=(), output=None, errors=None, whole=True,
+            errors_are_gdbs=False):
     """Runs gdb with the reader on program; returns what the reader wrote.
     gdb's own words go to a log; its standard output and error, which the
-    program inherits when gdb starts it, go to output and errors."""
+    program inherits when gdb starts it, go to output and errors (gdb's
+    alone where errors_are_gdbs: the program runs elsewhere)."""
     result = work.path("moments.json")
     log = work.path("gdb.log")
     config = dict(config, result=result, program=os.path.abspath(program))
@@ -194,6 +196,9 @@ def run_gdb(gdb, program, work, config, early=(), output=None, errors=None, whol
         print(read_file(log).decode("utf-8", "replace"))
     if moments is None:
         said = read_file(log).decode("utf-8", "replace")
+        if not said.strip() and errors_are_gdbs:
+            # What gdb said before its log began.
+            said = read_file(errors).decode("utf-8", "replace")
         if os.environ.get("SHOW_COPIES_DEBUG"):
             print(said)
         raise Cannot(gdb_words(said, process.returncode))
@@ -291,7 +296,9 @@ def under_qemu(program, arch, work, function):
                          % (arch.qemu, process.returncode,
                             last_words(read_file(errors).decode("utf-8", "replace"))))
         config = reader_config(arch, "target remote " + sock, function)
-        moments = run_gdb(gdb, program, work, config, ["set sysroot " + sysroot])
+        moments = run_gdb(gdb, program, work, config, ["set sysroot " + sysroot],
+                          output=work.path("gdb.out"), errors=work.path("gdb.err"),
+                          errors_are_gdbs=True)
     finally:
         end_session(process)
     return Result(moments, read_file(output), read_file(errors),
@@ -343,7 +350,8 @@ def under_wine(program, arch, work, function):
                          % (process.returncode, last_words("".join(said))))
         config = reader_config(arch, "target remote 127.0.0.1:%d" % port, function)
         # Wine's server serves every program of the prefix: it stays.
-        moments = run_gdb(gdb, program, work, config, whole=False)
+        moments = run_gdb(gdb, program, work, config, output=work.path("gdb.out"),
+                          errors=work.path("gdb.err"), whole=False, errors_are_gdbs=True)
     finally:
         end_session(process, whole=False)
         reader.join(1)

@@ -1,5 +1,6 @@
-// The result kept where no variable of its own holds it, or in the argument
-// itself: KEPT picks the statement.
+// The result kept where no variable of its own holds it, in the argument
+// itself, or where the routine moves the index that names it: KEPT picks the
+// statement.
 #include <cstdio>
 
 struct pair {
@@ -12,8 +13,12 @@ struct holder {
     pair kept;
 };
 
+pair slots[4];
+int at = 0;
+
 pair changed(pair p)
 {
+    at = 3;
     p.x = 5;
     return p;
 }
@@ -27,9 +32,12 @@ int main()
 #elif KEPT == 2
     holder h{7, changed(a)};
     std::printf("%d %d %d\n", a.x, h.tag, h.kept.x);
-#else
+#elif KEPT == 3
     a = changed(a);
     std::printf("%d %d\n", a.x, a.y);
+#else
+    slots[at] = changed(a);
+    std::printf("%d %d %d\n", a.x, slots[0].x, slots[3].x);
 #endif
     return 0;
 }

@@ -580,7 +580,10 @@ class Story:
             if stored is None:
                 kept = "no record of %s holds %s after the call" % (run.caller, them(size))
             elif self.matches(layout, stored.data, copy.data):
-                kept = "%s stored %s in %s" % (run.caller, them(size), stored.variable)
+                # Padding is anyone's: where it differs, only the fields were kept.
+                kept = "%s stored %s in %s" % (
+                    run.caller, them(size) if stored.data[:size] == copy.data[:size]
+                    else "%s's fields" % copy.variable, stored.variable)
             else:
                 kept = "%s does not hold %s after the call" % (stored.variable, them(size))
             unpassed = sum(part for name, part in place["registers"] if name is None)
@@ -606,7 +609,10 @@ class Story:
         if stored is None:
             copied = "no record of %s holds it after the call" % run.caller
         elif self.matches(layout, stored.data, copy.data, pointers=False):
-            copied = "%s then copied it into %s" % (run.caller, stored.variable)
+            only_fields = self.matches(layout, stored.data, copy.data) and \
+                stored.data[:size] != copy.data[:size]
+            copied = "%s then copied %s into %s" % (
+                run.caller, "its fields" if only_fields else "it", stored.variable)
         else:
             copied = "%s does not hold it after the call" % stored.variable
         return ("the routine wrote the result through a hidden pointer that %s passed %s, to "

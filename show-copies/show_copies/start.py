@@ -19,7 +19,6 @@ import platform
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import tempfile
 import threading
@@ -31,6 +30,7 @@ from .handover import CONFIG_VARIABLE
 HERE = os.path.dirname(os.path.abspath(__file__))
 READER = os.path.join(HERE, "reader.py")
 GDBSERVER_EXE = "/usr/share/win32/gdbserver.exe"
+LISTENING = re.compile(rb"Listening on port (\d+)")
 # How long gdb may take to reach the call, and how long the program may go
 # on once every moment was read (it may wait for input, or never end).
 GDB_SECONDS = 30
@@ -305,12 +305,6 @@ def under_qemu(program, arch, work, function):
                   "gdb-multiarch under %s" % arch.qemu)
 
 
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
 def windows_path(path):
     # Wine's drive Z: is the root of the Unix file system.
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -321,22 +315,26 @@ def under_wine(program, arch, work, function):
     gdb = need("i686-w64-mingw32-gdb", "gdb-mingw-w64")
     if not os.path.isfile(GDBSERVER_EXE):
         raise Cannot("there is no %s (apt-get install gdb-mingw-w64-target)" % GDBSERVER_EXE)
-    port = free_port()
     output, errors = work.path("output"), work.path("errors")
     env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     listening = threading.Event()
-    said = []
+    said, ports = [], []
 
     def listen(stream):
         for line in iter(stream.readline, b""):
             said.append(line.decode("utf-8", "replace"))
-            if b"Listening on port" in line:
+            found = LISTENING.match(line)
+            if found and not ports:
+                ports.append(int(found.group(1)))
                 listening.set()
 
     with open(output, "wb") as out:
         try:
             process = subprocess.Popen(
-                [wine, GDBSERVER_EXE, "127.0.0.1:%d" % port, windows_path(program)],
+                # Port 0: gdbserver takes a free one and says which, so that
+                # two runs at once never share one (Wine lets a port be
+                # taken again by another program).
+                [wine, GDBSERVER_EXE, "127.0.0.1:0", windows_path(program)],
                 stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.PIPE, env=env,
                 start_new_session=True)
         except OSError as error:
@@ -348,7 +346,7 @@ def under_wine(program, arch, work, function):
             reader.join(1)
             raise Cannot("gdbserver.exe under Wine could not start the program (status %d): %s"
                          % (process.returncode, last_words("".join(said))))
-        config = reader_config(arch, "target remote 127.0.0.1:%d" % port, function)
+        config = reader_config(arch, "target remote 127.0.0.1:%d" % ports[0], function)
         # Wine's server serves every program of the prefix: it stays.
         moments = run_gdb(gdb, program, work, config, output=work.path("gdb.out"),
                           errors=work.path("gdb.err"), whole=False, errors_are_gdbs=True)

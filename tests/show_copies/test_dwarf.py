@@ -372,9 +372,10 @@ class FixtureTest(unittest.TestCase):
                 unit.rows
             took = time.perf_counter() - start
             best = took if best is None else min(best, took)
-        # Some 10 ms on Linux, 60 ms with the DWARF of MinGW's runtime: room
-        # enough for a busy machine.
-        self.assertLess(best, 0.5 if obj.format == "PE" else 0.25)
+        # Some 10 ms on Linux, 60 ms with the DWARF of MinGW's runtime: the
+        # bound catches a reading gone quadratic, with room for a machine that
+        # runs many tests on two cores.
+        self.assertLess(best, 2.0 if obj.format == "PE" else 1.0)
 
 
 # Files made here.

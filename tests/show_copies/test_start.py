@@ -152,10 +152,12 @@ class CommandTest(unittest.TestCase):
         started, configs, result = commands("windows-x86")
         (wine, _), (gdb, _) = started
         self.assertEqual(wine[:2], ["/usr/bin/wine", start.GDBSERVER_EXE])
-        self.assertRegex(wine[2], r"^127\.0\.0\.1:\d+$")
+        # gdbserver picks the port and says which ("Listening on port 1"):
+        # gdb connects to that one.
+        self.assertEqual(wine[2], "127.0.0.1:0")
         self.assertEqual(wine[3], "Z:" + os.path.abspath(NAME).replace("/", "\\"))
         self.assertEqual(gdb[0], "/usr/bin/i686-w64-mingw32-gdb")
-        self.assertEqual(configs[0]["start"], "target remote " + wine[2])
+        self.assertEqual(configs[0]["start"], "target remote 127.0.0.1:1")
 
     def test_every_process_has_a_session_of_its_own_and_no_option_for_a_name(self):
         for arch in ARCHES:

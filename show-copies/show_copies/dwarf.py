@@ -59,7 +59,7 @@ AT_abstract_origin = 0x31
 AT_artificial = 0x34
 AT_decl_file = 0x3a
 AT_decl_line = 0x3b
-AT_specification = 0x47
+AT_declared_as = 0x47          # a definition's link to its declaration
 AT_ranges = 0x55
 AT_linkage_name = 0x6e
 AT_str_offsets_base = 0x72
@@ -163,7 +163,7 @@ LOCATION_LISTS = {0x06, 0x07, 0x17, 0x22}      # data4, data8 (DWARF 2, 3), sec_
 OP_REG0, OP_REG31, OP_REGX = 0x50, 0x6f, 0x90
 OP_NOT_IN_MEMORY = {0x9e, 0x9f, 0x93}           # implicit_value, stack_value, piece
 
-# How far a chain of specification and abstract_origin may go.
+# How far a chain of declarations and abstract origins may go.
 CHAIN_LIMIT = 32
 
 
@@ -570,7 +570,8 @@ class Function:
 
     name, qualified_name (with its enclosing namespaces, classes and
     functions, joined by "::"), linkage_name, decl_file (a path), decl_line
-    and artificial follow DW_AT_specification and DW_AT_abstract_origin.
+    and artificial follow a definition to its declaration (attribute 0x47)
+    and an inlined or out-of-line copy to its abstract origin.
     ranges is a list of (low, high) address pairs, high excluded. marks holds
     the names of the attributes an optimising compiler leaves
     (DW_AT_call_all_calls and the like) and call_sites counts the call site
@@ -605,9 +606,13 @@ class Function:
     def has_code(self):
         return bool(self.ranges)
 
+    def holding(self, attr):
+        """The DIE along the function's chain that has attr, or None."""
+        return self.unit.dwarf.along(self.die, lambda die: die.has(attr))
+
     @property
     def name(self):
-        die = self.unit.dwarf.along(self.die, lambda die: die.has(AT_name))
+        die = self.holding(AT_name)
         return die.string(AT_name) if die else None
 
     @property
@@ -617,19 +622,19 @@ class Function:
     @property
     def linkage_name(self):
         for attr in (AT_linkage_name, AT_MIPS_linkage_name):
-            die = self.unit.dwarf.along(self.die, lambda die: die.has(attr))
+            die = self.holding(attr)
             if die:
                 return die.string(attr)
         return None
 
     @property
     def decl_file(self):
-        die = self.unit.dwarf.along(self.die, lambda die: die.has(AT_decl_file))
+        die = self.holding(AT_decl_file)
         return die.unit.file_path(die.constant(AT_decl_file)) if die else None
 
     @property
     def decl_line(self):
-        die = self.unit.dwarf.along(self.die, lambda die: die.has(AT_decl_line))
+        die = self.holding(AT_decl_line)
         return die.constant(AT_decl_line) if die else None
 
     @property
@@ -1175,10 +1180,10 @@ class Dwarf:
         return die
 
     def chain(self, die):
-        """die, then the DIEs its specification and abstract_origin lead to."""
+        """die, then the DIEs its declaration and abstract origin lead to."""
         seen = [die]
         while True:
-            target = die.ref(AT_specification)
+            target = die.ref(AT_declared_as)
             if target is None:
                 target = die.ref(AT_abstract_origin)
             if target is None:
@@ -1214,7 +1219,7 @@ class Dwarf:
         if name is not None:
             return name
         if die.offset in self._naming:
-            raise DwarfError("the DIE at 0x%x lies within its own specification" % die.offset)
+            raise DwarfError("the DIE at 0x%x lies within its own declaration" % die.offset)
         self._naming.add(die.offset)
         links = self.chain(die)
         named = next((link for link in links if link.has(AT_name)), None)

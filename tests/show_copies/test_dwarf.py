@@ -666,7 +666,7 @@ class FormTest(unittest.TestCase):
                 scope = die(A.TAG_namespace, [(A.AT_name, A.FORM_string, "ns")],
                             function(A.FORM_string, "routine",
                                      (A.AT_decl_line, A.FORM_data1, 7), label="decl"))
-                body = die(SUB, [(A.AT_specification, form, Ref("decl"))] + code(CODE, 8))
+                body = die(SUB, [(A.AT_declared_as, form, Ref("decl"))] + code(CODE, 8))
                 debug.unit(die(CU, [(A.AT_name, A.FORM_string, "second.cpp")], scope, body),
                            version)
                 found, = debug.read().functions
@@ -737,7 +737,7 @@ class RangeTest(unittest.TestCase):
 
 
 class TreeTest(unittest.TestCase):
-    """Names through scopes, specifications and origins; call sites and
+    """Names through scopes, declarations and origins; call sites and
     inlined copies counted where they lie."""
 
     def test_scopes_origins_and_what_lies_under_a_function(self):
@@ -753,7 +753,7 @@ class TreeTest(unittest.TestCase):
                     function(s, "method", (A.AT_decl_line, A.FORM_data1, 5), label="decl")),
                 die(A.TAG_namespace, [],
                     function(s, "hidden", *code(CODE + 0x10, 0x10)))),
-            die(SUB, [(A.AT_specification, A.FORM_ref4, Ref("decl")),
+            die(SUB, [(A.AT_declared_as, A.FORM_ref4, Ref("decl")),
                       (AT_inline, A.FORM_data1, 1)], label="abstract"),
             # The out-of-line copy of method, and a caller that inlines it twice.
             die(SUB, [(A.AT_abstract_origin, A.FORM_ref4, Ref("abstract")),
@@ -957,17 +957,17 @@ def malformed():
                       enumerator, label="self")
         return (tree[0], tree[1], (looping,) + tree[2], None)
 
-    def specification_loop(debug, tree):
+    def declaration_loop(debug, tree):
         return (tree[0], tree[1], (
-            die(SUB, [(A.AT_specification, A.FORM_ref4, Ref("b"))] + code(CODE, 4),
+            die(SUB, [(A.AT_declared_as, A.FORM_ref4, Ref("b"))] + code(CODE, 4),
                 label="a"),
-            die(SUB, [(A.AT_specification, A.FORM_ref4, Ref("a"))], label="b")), None)
+            die(SUB, [(A.AT_declared_as, A.FORM_ref4, Ref("a"))], label="b")), None)
 
     def scope_loop(debug, tree):
         # A function whose declaration lies inside the function itself.
         inner = die(A.TAG_class_type, [], die(SUB, [(A.AT_name, A.FORM_string, "m")],
                                               label="m"))
-        return (tree[0], tree[1], (die(SUB, [(A.AT_specification, A.FORM_ref4, Ref("m"))] +
+        return (tree[0], tree[1], (die(SUB, [(A.AT_declared_as, A.FORM_ref4, Ref("m"))] +
                                        code(CODE, 4), inner),), None)
 
     def unknown_form(debug, tree):
@@ -986,7 +986,7 @@ def malformed():
         "a line table outside .debug_line": lambda: good(line_outside),
         "a range list outside .debug_rnglists": lambda: good(ranges_outside),
         "a sibling before its DIE": lambda: good(sibling_back),
-        "specifications in a loop": lambda: good(specification_loop),
+        "declarations in a loop": lambda: good(declaration_loop),
         "a function within its own scope": lambda: good(scope_loop),
         "an unknown form": lambda: good(unknown_form),
         "DWARF version 6": version_6,

@@ -13,7 +13,7 @@ from unittest import mock
 import recorded
 from recorded import DISTINCT, PROGRAMS, RECORDINGS, RETURNED, UNCHANGED, moments, set_byte
 from show_copies.cli import width_and_colour
-from show_copies.render_text import MARK, PLAIN, program_output, render
+from show_copies.render_text import MARK, PLAIN, program_output, render, used_bits
 from show_copies.seen import replay
 from show_copies.words import escape, escapes
 
@@ -100,16 +100,6 @@ def skipped(layout, size):
             if part.is_padding or part.kind in ("string", "view", "vector"):
                 places.update(range(start + part.offset, start + part.end))
     return places
-
-
-def used_bits(part, endian):
-    """For each byte of a part of bit-fields, the bits its fields use."""
-    used = 0
-    for field in part.raw["fields"]:
-        shift = field["bit"] if endian == "little" else \
-            8 * part.size - field["bit"] - field["size"]
-        used |= ((1 << field["size"]) - 1) << shift
-    return used.to_bytes(part.size, endian)
 
 
 def different(data, other, skip=(), bits=None):

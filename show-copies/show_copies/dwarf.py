@@ -598,6 +598,7 @@ class Function:
         # function gets its address (as a record passed by reference is) or
         # the value itself, by where its location says it lies.
         self.places = []
+        self.unnamed_parameters = 0
 
     def __repr__(self):
         return "Function(%r at 0x%x)" % (self.qualified_name, self.offset)
@@ -865,6 +866,10 @@ class Dwarf:
                 if tag == TAG_formal_parameter:
                     function.places.append((die.string(AT_name),
                                             self.place(die, self.frame_registers)))
+                    # An out-of-line copy of an inlined function names its
+                    # parameters through their origin.
+                    if not die.has(AT_name) and die.ref(AT_abstract_origin) is None:
+                        function.unnamed_parameters += 1
             elif tag in CALL_SITES:
                 if function is not None:
                     function.call_sites += 1

@@ -385,7 +385,7 @@ class Reading:
         """The routine's parameters that are records, or that refer to or point
         at one: [{name, type, passed, index, symbol}]."""
         symbol, block = self.gdb_function(routine)
-        if any(name is None for name, _ in routine.places):
+        if routine.unnamed_parameters:
             # gdb lists only the named ones, so the positions would not hold.
             raise Cannot("%s has a parameter without a name: show-copies needs a name for "
                          "each, to tell which argument each one gets" % symbol.print_name)

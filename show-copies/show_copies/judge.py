@@ -94,6 +94,8 @@ def surface(value):
     bytes' worth, without what its pointers lead to."""
     if value[0] in ("object", "vector"):
         return (value[0], tuple(surface(part) for part in value[1]))
+    if value[0] == "extent":
+        return ("extent", surface(value[1])) + value[2:]
     return own(value)
 
 
@@ -248,9 +250,13 @@ class Judge:
                 run.layouts[part.raw["target"]].name
             name = part.path
             moved = left[0] != "ptr" or left[1] != arrived[1]
+            # Into an array the debug information knows: all of it from there
+            # on was read and compared, so that is what the note speaks of.
+            into = mine[2][3] if mine[2][0] == "extent" and what != "text" else None
             if arrived[1] == mine[1]:
-                told = "%s's %s and %s's %s point%s at the same %s" % (
-                    boy.variable, name, got.variable, name, "ed" if moved else "", what)
+                told = "%s's %s and %s's %s point%s %s" % (
+                    boy.variable, name, got.variable, name, "ed" if moved else "",
+                    "into %s" % into if into else "at the same %s" % what)
                 if later[0] != "ptr" or later[1] != mine[1]:
                     told += "; after the call %s's %s no longer points at it" % (
                         boy.variable, name)

@@ -46,7 +46,11 @@ A RECORD: {"role": "argument" | "parameter" | "result", "index": the parameter's
            derived from the parameter's, the offset of the part the routine gets,
            "regions": [{"address": N, "bytes": hex or null, "why": null or why
                         it could not be read}]: all the memory its pointers
-                        led to (values.py walks them)}
+                        led to (values.py walks them),
+           "extents": [[address, end, owner], ...] (optional): for an address a
+                      pointer held, the end of the array or scalar the debug
+                      information says it lies in, and that object in words
+                      ("main's text"); the rest of it was read too}
 A PART: {"path", "offset", "size", "kind", ...}, kind one of
   "int" (with "signed"), "char", "bool", "float", "chars" (a char array),
   "bytes", "vptr", "padding",
@@ -296,7 +300,16 @@ class Record:
             data = hex_bytes(region, "bytes", where, nullable=True)
             why = need(region, "why", (str, type(None)), where)
             regions.append((address_at(region, "address", run.word, where), data, why))
-        seen = walk(run.types, key, self.address, self.data, Recorded(regions), run.endian)
+        extents = {}
+        for extent in raw.get("extents") or []:
+            if not (isinstance(extent, list) and len(extent) == 3 and
+                    all(is_int(number) for number in extent[:2]) and
+                    isinstance(extent[2], str) and extent[0] < extent[1]):
+                raise Broken("%s's %s has an extent that is not [start, end, owner]"
+                             % (where, self.variable))
+            extents[extent[0]] = (extent[1], extent[2])
+        seen = walk(run.types, key, self.address, self.data, Recorded(regions, extents),
+                    run.endian)
         self.value, self.reached = seen.value, seen.reached
 
     def part_values(self):

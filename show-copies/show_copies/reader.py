@@ -11,6 +11,7 @@ a statement's text says, is decided by the pure modules, tested without gdb.
 
 import json
 import os
+import re
 import signal
 import struct
 import sys
@@ -52,8 +53,20 @@ class LiveMemory:
     """The inferior's memory, read for values.walk; each read is kept as a
     region, and each read that fails with why."""
 
-    def __init__(self):
+    def __init__(self, objects=None):
         self.regions = []
+        self.objects = objects      # called for the objects that lie at an address
+        self.extents = {}
+
+    def extent(self, address):
+        """(end, owner) of the object that the debug information says
+        address lies in, where it says; kept for the recording."""
+        if self.objects is None:
+            return None
+        found = self.objects(address)
+        if found is not None:
+            self.extents[address] = found
+        return found
 
     def raw(self, address, size):
         try:
@@ -244,14 +257,18 @@ class Reading:
                          "program with -O0 -g" % variable)
         address = int(value.address)
         key = self.types.key(type_)
-        memory = LiveMemory()
+        memory = LiveMemory(Objects())
         try:
             data = memory.raw(address, type_.sizeof)
         except Unread as why:
             raise Cannot("cannot read %s: %s" % (variable, why))
         walk(self.types, key, address, data, memory, self.endian)
-        return {"role": role, "index": index, "variable": variable, "type": key,
-                "address": address, "bytes": data.hex(), "regions": memory.regions}
+        found = {"role": role, "index": index, "variable": variable, "type": key,
+                 "address": address, "bytes": data.hex(), "regions": memory.regions}
+        if memory.extents:
+            found["extents"] = [[at, end, owner] for at, (end, owner)
+                                in sorted(memory.extents.items())]
+        return found
 
     def facts(self, names, floats, stack_bytes, top):
         """The registers, the stack (stack_bytes of it, at least 512, and never
@@ -961,6 +978,120 @@ class Reading:
             self.ended = {"how": "stopped"}
         out["ended"] = self.ended
         write(path, out)
+
+
+class Objects:
+    """The objects that the debug information places in memory now: each
+    frame's variables in scope, and the program's own static ones, found by
+    the address a pointer holds. The extent of an address is the innermost
+    array or scalar that holds it, to its end: (that end, the object in
+    words)."""
+
+    FRAMES = 64
+
+    def __init__(self):
+        self.known = None
+
+    def frames(self):
+        """[(start, type, words)] of every variable in scope in every frame."""
+        found = []
+        try:
+            frame = gdb.newest_frame()
+        except gdb.error:
+            return found
+        for _ in range(self.FRAMES):
+            if frame is None:
+                break
+            try:
+                block = frame.block()
+            except RuntimeError:
+                block = None
+            owner = re.sub(r"\(.*\)$", "", frame.function().name) if frame.function() \
+                else None
+            while block is not None:
+                for symbol in block:
+                    if symbol.is_variable or symbol.is_argument:
+                        placed = self.placed(symbol, frame)
+                        if placed is not None:
+                            local = owner and symbol.addr_class != gdb.SYMBOL_LOC_STATIC
+                            found.append(placed + ("%s's %s" % (owner, symbol.name)
+                                                   if local else symbol.name,))
+                if block.function is not None:
+                    break
+                block = block.superblock
+            frame = older_of(frame)
+        return found
+
+    @staticmethod
+    def placed(symbol, frame=None):
+        try:
+            value = symbol.value(frame) if frame is not None else symbol.value()
+            type_ = value.type.strip_typedefs()
+            if type_.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF) or \
+                    value.address is None or type_.sizeof <= 0:
+                return None
+            return int(value.address), type_
+        except (gdb.error, RuntimeError, ValueError, TypeError):
+            return None
+
+    def static(self, address):
+        """The static object that holds address, from the symbol table."""
+        said = execute("info symbol 0x%x" % address)
+        named = re.match(r"(.+?)(?: \+ (\d+))? in section \.(?:data|bss|rodata)\b", said.strip())
+        if not named:
+            return None
+        name = named.group(1)
+        for lookup in (gdb.lookup_global_symbol, gdb.lookup_static_symbol):
+            try:
+                symbol = lookup(name)
+            except gdb.error:
+                continue
+            placed = self.placed(symbol) if symbol is not None else None
+            if placed is not None:
+                return placed + (name,)
+        return None
+
+    def __call__(self, address):
+        if self.known is None:
+            self.known = self.frames()
+        holders = [(start, type_, words) for start, type_, words in self.known
+                   if start <= address < start + type_.sizeof]
+        if not holders:
+            found = self.static(address)
+            holders = [found] if found is not None and \
+                found[0] <= address < found[0] + found[1].sizeof else []
+        if not holders:
+            return None
+        start, type_, words = min(holders, key=lambda one: one[1].sizeof)
+        start, type_ = innermost(start, type_, address)
+        return start + type_.sizeof, words
+
+
+def innermost(start, type_, address):
+    """The innermost member, element or array that holds address: a record's
+    field, an array of records' element; an array of scalars is one extent."""
+    while True:
+        type_ = type_.strip_typedefs()
+        if type_.code == gdb.TYPE_CODE_ARRAY:
+            element = type_.target().strip_typedefs()
+            if element.code not in (gdb.TYPE_CODE_STRUCT, gdb.TYPE_CODE_UNION,
+                                    gdb.TYPE_CODE_ARRAY) or element.sizeof <= 0:
+                return start, type_
+            start += (address - start) // element.sizeof * element.sizeof
+            type_ = element
+            continue
+        if type_.code != gdb.TYPE_CODE_STRUCT:
+            return start, type_
+        for field in type_.fields():
+            if not hasattr(field, "bitpos") or field.bitpos is None or field.bitsize:
+                continue
+            at = start + field.bitpos // 8
+            size = field.type.strip_typedefs().sizeof
+            if at <= address < at + size:
+                start, type_ = at, field.type
+                break
+        else:
+            return start, type_
 
 
 def register_bits(value):

@@ -155,7 +155,8 @@ class Lesson:
         out = []
         for byte, mark in zip(data, changed):
             out.append('<span class="cell%s">%s</span>' % (
-                " changed" if mark and not empty else "",
+                " changed" if mark and not empty else
+                " unread" if mark is None and not empty else "",
                 "&#160;" if empty else "%02x" % byte))
         return '<span class="cells">%s</span>' % " ".join(out)
 
@@ -174,7 +175,7 @@ class Lesson:
             part.kind not in ("string", "view", "vector")
         if compared and any(changed):
             said += "; %d of them differ from %s's at the same place before the call, and " \
-                    "are marked" % (sum(changed), against.variable)
+                    "are marked" % (sum(1 for mark in changed if mark), against.variable)
         elif compared:
             said += "; they are those %s had at the same place before the call" % (
                 against.variable)

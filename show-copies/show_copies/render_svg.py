@@ -89,6 +89,10 @@ def cells(x, y, data, changed, padding, start=0, extra=""):
         if changed[at]:
             out.append(rect(left, y, CELL, CELL_HIGH, MARK, MARK_EDGE, 2,
                             ' class="cell changed"' + extra_at))
+        elif changed[at] is None:
+            # Not read at the moment it is compared with: neither changed nor the same.
+            out.append(rect(left, y, CELL, CELL_HIGH, PAPER, GREY, 1.25,
+                            ' class="cell unread" stroke-dasharray="2 2"' + extra_at))
         elif padding:
             out.append(rect(left, y, CELL, CELL_HIGH, "url(#hatch)", EDGE, 0.75,
                             ' class="cell padding"' + extra_at))

@@ -11,6 +11,8 @@ from .words import (escape, escapes, layout_words, not_kept, part_name, shown_pa
                     unnamed_argument, value_words, visible)
 
 MARK, NO, PLAIN = "\033[1;31m", "\033[1;31m", "\033[0m"
+# A byte that the reference never read: neither changed nor the same.
+UNREAD = "\033[2m"
 NAME_WIDTH = 16
 # One character of an escaped value: a line may end after it, never inside it.
 UNIT = re.compile(r"\\x[0-9a-f]{2}|\\u[0-9a-f]{4}|\\U[0-9a-f]{8}|\\.|.", re.S)
@@ -45,11 +47,21 @@ def reference(run, record):
 
 
 def differs(data, theirs):
-    """For each byte, whether a byte of theirs at its place differs: a place
-    theirs does not reach was not compared, and is not marked."""
+    """For each byte, whether a byte of theirs at its place differs: None at a
+    place theirs does not reach, which was not read there, so it is neither
+    changed nor the same."""
     if theirs is None:
         return [False] * len(data)
-    return [at < len(theirs) and theirs[at] != byte for at, byte in enumerate(data)]
+    return [theirs[at] != byte if at < len(theirs) else None for at, byte in enumerate(data)]
+
+
+def unread_words(changed):
+    """What a row says of its bytes that the reference did not read."""
+    count = sum(1 for mark in changed if mark is None)
+    if not count:
+        return ""
+    return "(%s not read before the call, so not compared)" % (
+        "its last byte was" if count == 1 else "its last %d bytes were" % count)
 
 
 def used_bits(part, endian):
@@ -90,6 +102,15 @@ def region_marks(run, region, theirs):
     data = region.data or b""
     other = theirs.data if theirs is not None else None
     layout = run.layouts.get(region.type) if region.type is not None else None
+    found = compared(run, layout, data, other)
+    if theirs is not None and theirs.address != region.address:
+        # Other memory (a deep copy's): past its end there is nothing that
+        # was left unread, only nothing to compare with.
+        return [bool(mark) for mark in found]
+    return found
+
+
+def compared(run, layout, data, other):
     if layout is None or other is None or layout.size == 0:
         return differs(data, other)
     found = [False] * len(data)
@@ -166,7 +187,11 @@ class Text:
         words = []
         for byte, mark in zip(data, changed):
             word = "%02x" % byte
-            words.append(MARK + word + PLAIN if self.colour and mark else word)
+            if self.colour and mark:
+                word = MARK + word + PLAIN
+            elif self.colour and mark is None:
+                word = UNREAD + word + PLAIN
+            words.append(word)
         return words
 
     def row(self, offset, name, data, changed, told):
@@ -215,8 +240,13 @@ class Text:
             for region in record.reached:
                 if region.top == part.path:
                     theirs = region_of(against, region.path) if against is not None else None
-                    self.row("", visible(region.path), region.data or b"",
-                             region_marks(run, region, theirs), region_words(region))
+                    changed = region_marks(run, region, theirs)
+                    self.row("", visible(region.path), region.data or b"", changed,
+                             region_words(region))
+                    unread = unread_words(changed)
+                    if unread:
+                        indent = " " * (len(self.lead("")) + self.name_column)
+                        self.wrap(unread, indent, indent)
 
     def heading(self, what):
         run = self.run

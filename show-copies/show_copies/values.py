@@ -15,6 +15,10 @@ A value is a tuple, so that two can be compared:
   ("bits", (v, ...))          bit-fields: each field's own bits
   ("null",)                   a null pointer
   ("ptr", address, value)     a pointer, and the value of what it points at
+  ("extent", value, rest, owner)
+                              what a pointer points at, and the rest of the
+                              object the debug information says it lies in
+                              (rest: those bytes; owner: that object in words)
   ("back", depth, offset)     a pointer into an object that the walk is inside
                               (depth 0: the record itself)
   ("text", raw)               text behind a char pointer, without its terminator
@@ -37,10 +41,15 @@ class Unread(Exception):
 
 
 class Recorded:
-    """The memory a recording holds: the regions read, and the reads that failed."""
+    """The memory a recording holds: the regions read, the reads that failed,
+    and the extents of the objects that pointers led into."""
 
-    def __init__(self, regions):
+    def __init__(self, regions, extents=None):
         self.regions = regions      # [(address, bytes or None, why)]
+        self.extents = extents or {}    # {address: (end, owner)}
+
+    def extent(self, address):
+        return self.extents.get(address)
 
     def _failed(self, address):
         for start, data, why in self.regions:
@@ -173,24 +182,41 @@ class Walk:
             return ("ptr", address, ("unknown", "%s is a %s: nothing says how much memory it "
                                                 "points at" % (lvalue, part["type"])))
         path, key = "*" + (lvalue or "value"), part.get("target")
+        rest, owner = b"", None
         try:
             if pointee == "text":
                 data = self.memory.text(address, TEXT_BOUND)
             else:
                 data = self.memory.read(address, self.types[key]["size"])
             self.charge(len(data), lvalue)
+            # The object it lies in, where the debug information knows it (a
+            # char array, an array of ints): the rest of it is read too, so
+            # that a byte the routine wrote past the old terminator, or into
+            # the next element, is seen at every moment.
+            extent = self.memory.extent(address)
+            if extent is not None and extent[0] - address > len(data):
+                end, owner = extent
+                rest = self.memory.read(address + len(data),
+                                        min(end - address, TEXT_BOUND) - len(data))
+                self.charge(len(rest), lvalue)
         except Unread as why:
             self.reached.append(Reached(path, address, pointee, None, str(why), key,
                                         self.top))
             return ("ptr", address, ("unknown", str(why)))
         if pointee == "text":
-            self.reached.append(Reached(path, address, "text", data, None, None, self.top))
-            return ("ptr", address, ("text", data[:-1]))
-        self.reached.append(Reached(path, address, "object", data, None, key, self.top))
+            self.reached.append(Reached(path, address, "text", data + rest, None, None,
+                                        self.top))
+            return ("ptr", address, self.extended(("text", data[:-1]), rest, owner))
+        self.reached.append(Reached(path, address, "object", data + rest, None, key, self.top))
         parts = self.types[key]["parts"]
         record = any(part["path"] for part in parts)
-        return ("ptr", address, self.inside(key, address, data,
-                                            lvalue + "->" if record else "*" + (lvalue or "value")))
+        return ("ptr", address, self.extended(
+            self.inside(key, address, data, lvalue + "->" if record else "*" + (lvalue or "value")),
+            rest, owner))
+
+    @staticmethod
+    def extended(value, rest, owner):
+        return ("extent", value, rest, owner) if rest else value
 
     def string(self, part, raw, lvalue):
         address = self.integer(raw[part["data"]:part["data"] + part["word"]])
@@ -278,6 +304,8 @@ def same(one, other, identity):
         # may have lain (a copy's pointer to its own bytes, kept after the
         # copy is gone): nothing was read that compares the two.
         return "one pointer points into its own record and the other elsewhere"
+    if "extent" in (one[0], other[0]):
+        return same_extent(one, other, identity)
     if one[0] != other[0]:
         return False
     if one[0] == "ptr":
@@ -296,3 +324,18 @@ def same(one, other, identity):
                 unknown = found
         return unknown
     return one == other
+
+
+def same_extent(one, other, identity):
+    """Two pointees where at least one was read with the rest of the object
+    it lies in. A text is its characters, and what one points at, by value,
+    is its own type's worth; but the same memory at two moments (identity)
+    is all of the object that was read."""
+    mine, theirs = (value[1] if value[0] == "extent" else value for value in (one, other))
+    found = same(mine, theirs, identity)
+    if found is not True or not identity or mine[0] == "text":
+        return found
+    if one[0] != other[0]:
+        return "the rest of %s was read at one moment only" % (
+            one[3] if one[0] == "extent" else other[3])
+    return one[2] == other[2]

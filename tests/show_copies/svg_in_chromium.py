@@ -83,14 +83,17 @@ def main():
     check(drawn > image.width * image.height // 2 // 50, "the screenshot is nearly blank")
 
     # p's no, boy2's, and the five places that "pelirna" and "John" both have
-    # in the shared text, as the routine and the caller after it saw it.
+    # in the shared text, as the routine and the caller after it saw it; the
+    # three bytes of "pelirna" past "John"'s end were not read before the call.
     changed = places(root, "cell changed")
     box = [group.get("id") for group in root.iter(SVG + "g") if group.get("class") == "pointee"]
     plain = places(root, "cell", "returning-p") + places(root, "cell", box[0])
+    unread = places(root, "cell unread", box[0])
     padding = places(root, "cell padding")
-    check(len(changed) == 12 and len(plain) == 11 + 11 and len(padding) == 16,
-          "%d changed cells, %d plain ones in p and the text, %d of padding"
-          % (len(changed), len(plain), len(padding)))
+    check(len(changed) == 12 and len(plain) == 11 + 5 and len(unread) == 3 + 3 and
+          len(padding) == 16,
+          "%d changed cells, %d plain ones in p and the text, %d unread, %d of padding"
+          % (len(changed), len(plain), len(unread), len(padding)))
     for x, y, right, bottom in changed:
         check(image.count(MARK, x, y, right, bottom) >= (right - x) * (bottom - y) // 2,
               "the changed cell at %d,%d is not filled with the mark colour: %s"

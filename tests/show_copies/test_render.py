@@ -13,7 +13,7 @@ from unittest import mock
 import recorded
 from recorded import DISTINCT, PROGRAMS, RECORDINGS, RETURNED, UNCHANGED, moments, set_byte
 from show_copies.cli import width_and_colour
-from show_copies.render_text import MARK, PLAIN, program_output, render, used_bits
+from show_copies.render_text import MARK, PLAIN, UNREAD, program_output, render, used_bits
 from show_copies.seen import replay
 from show_copies.words import escape, escapes
 
@@ -104,8 +104,10 @@ def skipped(layout, size):
 
 def different(data, other, skip=(), bits=None):
     """For each byte of data, whether it differs from other's at its place; a
-    place that other lacks, or that is skipped, is not compared."""
-    return [other is not None and at < len(other) and at not in skip and byte != other[at] and
+    place that is skipped is not compared, and one that other lacks was not
+    read there (None)."""
+    return [None if other is not None and at >= len(other) else
+            other is not None and at not in skip and byte != other[at] and
             (bits is None or (byte ^ other[at]) & bits[at] != 0)
             for at, byte in enumerate(data)]
 
@@ -127,8 +129,11 @@ def expected_marks(run, moment, record):
         other = [one for one in theirs.reached if one.path == region.path] if theirs else []
         layout = run.layouts.get(region.type)
         data = region.data or b""
-        reached[region.path] = different(data, other[0].data if other else None,
-                                         skipped(layout, len(data)) if layout else ())
+        found = different(data, other[0].data if other else None,
+                          skipped(layout, len(data)) if layout else ())
+        # Only the same memory can have been left unread at the other moment.
+        reached[region.path] = found if not other or other[0].address == region.address \
+            else [bool(mark) for mark in found]
     return own, reached
 
 
@@ -139,7 +144,8 @@ def expected_bytes(run, moment, record):
     shown = []
 
     def add(data, marked):
-        shown.extend(("%02X" if mark else "%02x") % byte for byte, mark in zip(data, marked))
+        shown.extend(("%02X" if mark else "~%02x" if mark is None else "%02x") % byte
+                     for byte, mark in zip(data, marked))
 
     for part in record.layout.parts:
         add(part.take(record.data), own[part.offset:part.end])
@@ -161,9 +167,16 @@ def shown_bytes(text, run, moment, record):
     while at < len(lines) and lines[at].startswith("   "):
         line = re.sub(re.escape(MARK) + "([0-9a-f]{2})" + re.escape(PLAIN),
                       lambda match: match.group(1).upper(), lines[at])
+        # Bytes the reference never read are dim, neither marked nor plain:
+        # two letters past f here, so that the columns stay where they are.
+        line = re.sub(re.escape(UNREAD) + "([0-9a-f])([0-9a-f])" + re.escape(PLAIN),
+                      lambda match: chr(ord("g") + int(match.group(1), 16)) + match.group(2),
+                      line)
         assert "\033" not in line, line
-        words = line[column:column + 16 * 3 - 1].split()
-        if words and all(re.fullmatch("[0-9a-fA-F]{2}", word) for word in words):
+        words = [word if word[0] <= "f" or word[0] <= "F" else
+                 "~%x%s" % (ord(word[0]) - ord("g"), word[1])
+                 for word in line[column:column + 16 * 3 - 1].split()]
+        if words and all(re.fullmatch("~?[0-9a-fA-F]{2}", word) for word in words):
             found.extend(words)
         at += 1
     return found
@@ -319,9 +332,9 @@ class ColourTest(unittest.TestCase):
              "0A 00 00 00 70 65 6C 69 72 6E 61 00 00 00 00 00"),
             ("x86-64", padding_leftovers, "returning", "p",
              "0A 00 00 00 70 65 6C 69 72 6E 61 00 00 00 7f 7f"),
-            # In *name only the places both texts have: not pelirna's last 00.
+            # In *name the places both texts have; the rest was not read before.
             ("shallow_copy", None, "returning", "p",
-             "0A 00 00 00 00 00 00 00 16 e3 ff ff ff 7f 00 00 70 65 6C 69 72 6e 61 00"),
+             "0A 00 00 00 00 00 00 00 16 e3 ff ff ff 7f 00 00 70 65 6C 69 72 ~6e ~61 ~00"),
             ("by_reference", None, "after", "boy",
              "0A 00 00 00 70 65 6C 69 72 6E 61 00 00 00 00 00"),
             # A string is compared by its characters, not by its buffer.

@@ -51,14 +51,17 @@ def arrows(root):
 
 
 def box_rows(box):
-    """The cells of each row of a pointee's box, in order: (offset, changed)."""
+    """The cells of each row of a pointee's box, in order: changed (True),
+    the same (False), or not read at the moment compared with (None)."""
     rows = []
     for cell in box.iter(SVG + "rect"):
         if cell.get("data-at") is None:
             continue
         if cell.get("data-at") == "0":
             rows.append([])
-        rows[-1].append("changed" in cell.get("class").split())
+        classes = cell.get("class").split()
+        rows[-1].append(True if "changed" in classes else None if "unread" in classes
+                        else False)
     return rows
 
 
@@ -136,9 +139,9 @@ class MarkTest(unittest.TestCase):
         self.assertEqual(words(box, "when"), ["before the call:", "before it returns:",
                                               "after the call:"])
         self.assertEqual(words(box, "value"), ['"John"', '"pelirna"', '"pelirna"'])
-        # "pelirna\0" against "John\0": its last three bytes were not compared.
-        self.assertEqual(box_rows(box), [[False] * 5, [True] * 5 + [False] * 3,
-                                         [True] * 5 + [False] * 3])
+        # "pelirna\0" against "John\0": its last three bytes were not read then.
+        self.assertEqual(box_rows(box), [[False] * 5, [True] * 5 + [None] * 3,
+                                         [True] * 5 + [None] * 3])
 
 
 class PointerTest(unittest.TestCase):

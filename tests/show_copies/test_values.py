@@ -28,6 +28,8 @@ def address(value):
 TYPES = {
     "int": {"name": "int", "size": 4, "parts": [part("", 0, 4, "int", signed=True)]},
     "char *": {"name": "char *", "size": 8, "parts": [pointer("", 0, "text")]},
+    "int pointer": {"name": "int pointer", "size": 8,
+                    "parts": [pointer("at", 0, "object", "int", "int *")]},
     "named": {"name": "named", "size": 16, "parts": [
         part("no", 0, 4, "int", signed=True), part("padding", 4, 4, "padding"),
         pointer("name", 8, "text")]},
@@ -59,8 +61,8 @@ TYPES = {
 }
 
 
-def seen(key, at, data, regions=()):
-    return walk(TYPES, key, at, data, Recorded(list(regions)), "little")
+def seen(key, at, data, regions=(), extents=None):
+    return walk(TYPES, key, at, data, Recorded(list(regions), extents), "little")
 
 
 def named(text, at=0x1000, no=20):
@@ -163,6 +165,43 @@ class PointeeTest(unittest.TestCase):
         many = seen("vector", 0x1000, address(0x9000) + address(0x9000 + 4 * elements) +
                     bytes(8), [(0x9000, bytes(4 * elements), None)])
         self.assertIn("more memory than show-copies reads", same(many.value, many.value, False))
+
+
+class ExtentTest(unittest.TestCase):
+    """A pointer into an object the debug information knows (a char array, an
+    array of ints): the rest of that object is read and kept too."""
+
+    def text_in_array(self, text):
+        data = (20).to_bytes(4, "little") + bytes(4) + address(0x5000)
+        return seen("named", 0x1000, data, [(0x5000, text, None)],
+                    {0x5000: (0x500a, "main's text")})
+
+    def test_the_rest_of_the_array_is_shown_but_a_text_is_its_characters(self):
+        before = self.text_in_array(b"John\0\0\0\0\0\0")
+        self.assertEqual(before.reached[0].data, b"John" + bytes(6))
+        # Past the terminator only: the text is the same, its bytes are not.
+        scribbled = self.text_in_array(b"John\0\0\0\0x\0")
+        self.assertIs(same(before.value, scribbled.value, True), True)
+        self.assertNotEqual(before.reached[0].data, scribbled.reached[0].data)
+        self.assertIs(same(before.value, self.text_in_array(b"pelirna\0\0\0").value, True),
+                      False)
+
+    def ints(self, values, extent=True):
+        data = b"".join(value.to_bytes(4, "little") for value in values)
+        return seen("int pointer", 0x1000, address(0x6000), [(0x6000, data, None)],
+                    {0x6000: (0x6000 + len(data), "main's arr")} if extent else None)
+
+    def test_an_int_in_an_array_is_the_same_only_with_the_rest_of_the_array(self):
+        one = self.ints([1, 2, 3])
+        pointee = one.value[1][0][2]
+        self.assertEqual((pointee[0], pointee[3]), ("extent", "main's arr"))
+        self.assertIs(same(one.value, self.ints([1, 2, 3]).value, True), True)
+        # The element after the one it points at changed.
+        self.assertIs(same(one.value, self.ints([1, 9, 3]).value, True), False)
+        # Read whole at one moment only: nothing says the rest stayed.
+        self.assertIn("main's arr", same(one.value, self.ints([1], extent=False).value, True))
+        # By value (a deep copy elsewhere), the int it points at is what counts.
+        self.assertIs(same(one.value, self.ints([1], extent=False).value, False), True)
 
 
 class InsideTest(unittest.TestCase):

@@ -64,6 +64,11 @@ def parser(default):
     options.add_argument("--predict", action="store_true",
                          help="on a terminal: before each moment is shown, ask what it "
                               "will show, then say which answers were right, and score them")
+    options.add_argument("--frames", action="store_true",
+                         help="also show the stack at each moment as frames: where each "
+                              "frame begins and ends, its return address, saved registers "
+                              "and variables, as the program's own frame and debug "
+                              "information name them")
     options.add_argument("--color", "--colour", choices=["auto", "always", "never"],
                          default="auto",
                          help="mark changed bytes and failed verdicts in colour: on a "
@@ -204,6 +209,9 @@ def main(argv=None, default=None):
             return predict(seen, width, colour, sys.stdin, sys.stdout)
         from .render_text import render
         report = render(seen, width, colour)
+        if arguments.frames:
+            from .render_frames import render as frames_text
+            report += frames_text(seen, width)
     except Cannot as why:
         return refuse(why)
     except Broken as why:

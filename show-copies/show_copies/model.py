@@ -34,6 +34,9 @@ A MOMENT: {"name": "before" | "arrived" | "returning" | "after",
            "function": where it stopped, "line": the source line there,
            "begins": true where a return statement that runs code of its own
                      was read as it began (optional),
+           "frames": the frames on the stack then, each slot named from the
+                     frame and debug information (frames.py's FRAMES;
+                     optional),
            "records": [RECORD, ...]}
   before     in the caller as the call's statement begins: each argument;
   arrived    in the routine once its prologue has run: each parameter;
@@ -64,6 +67,12 @@ A PART: {"path", "offset", "size", "kind", ...}, kind one of
   "vector" ("start", "finish": offsets of the pointers, "word", "element": KEY),
   "opaque" ("why": what show-copies cannot read of it).
    "sources": [SOURCE of the caller, SOURCE of the routine]
+   "steps": [STEP, ...] (optional): the routine's records after each of its
+            statements, in the order they ran (64 at the most)
+A STEP: {"after": {"line", "statement"}: the statement that just ran,
+         "line": the line of the one about to run, "function": the routine,
+         "since": the last moment read before it ("arrived" or "returning"),
+         "records": [RECORD of each parameter], "frames" as a MOMENT's}
 A SOURCE: {"function": its name, "file": the path the debug information gives,
            "first": the number of its first line, "lines": its lines as text
            (Latin-1), or null where the file could not be read}
@@ -328,6 +337,7 @@ class Moment:
         # A return statement that runs code of its own (a call, an
         # assignment) may change the copy after it was read as it began.
         self.begins = raw.get("begins") is True
+        self.frames = check_frames(raw.get("frames"), run.word, where)
         self.records = [Record(record, run, where) for record in need(raw, "records", list,
                                                                       where)]
 
@@ -348,6 +358,33 @@ BEGINS = "as its return statement begins"
 # The roles of the records that each moment shows.
 ROLES = {"before": ("argument",), "arrived": ("parameter",), "returning": ("parameter",),
          "after": ("argument", "result")}
+
+
+class Step:
+    """The routine's records after one of its statements: a step between the
+    moment the copy arrived and the one its return began (or after it)."""
+
+    def __init__(self, raw, index, run):
+        where = "step %d" % (index + 1)
+        after = need(raw, "after", dict, where)
+        self.after_line = need(after, "line", int, where)
+        self.after = need(after, "statement", str, where)
+        self.line = need(raw, "line", int, where)
+        self.function = need(raw, "function", str, where)
+        self.since = need(raw, "since", (str, type(None)), where)
+        self.frames = check_frames(raw.get("frames"), run.word, where)
+        self.records = [Record(record, run, where) for record in need(raw, "records", list,
+                                                                      where)]
+        for record in self.records:
+            if record.role != "parameter" or record.index is None or \
+                    not 0 <= record.index < len(need(run.raw, "parameters", list, where)):
+                raise Broken("%s shows %s, which is not a parameter" % (where, record.variable))
+
+    def find(self, index):
+        for record in self.records:
+            if record.index == index:
+                return record
+        return None
 
 
 class Parameter:
@@ -388,6 +425,7 @@ class Run:
     def __init__(self, data):
         if not isinstance(data, dict):
             raise Broken("the recording is not a JSON object")
+        self.raw = data
         version = need(data, "version", int, "the recording")
         if version != VERSION:
             raise Broken("the recording is of version %d; this show-copies reads version %d"
@@ -428,6 +466,9 @@ class Run:
         for name in MOMENTS:
             if name not in self.moments:
                 raise Broken("the recording has no moment %s" % name)
+        self.steps = [Step(raw, index, self) for index, raw
+                      in enumerate(need(data, "steps", (list, type(None)), "the recording")
+                                   if "steps" in data else [])]
         self.check_records()
         self.travel = data.get("travel", {})
         if not isinstance(self.travel, dict):
@@ -588,6 +629,26 @@ def check_facts(facts, name, word):
             bytes.fromhex(data)
         except (TypeError, ValueError):
             raise Broken("%s hold memory that is not hex" % where)
+
+
+def check_frames(frames, word, where):
+    """A moment's frames (frames.py's FRAMES), or [] where it has none."""
+    if frames is None:
+        return []
+    if not isinstance(frames, list):
+        raise Broken("%s's frames are not a list" % where)
+    for frame in frames:
+        need(frame, "function", str, where + "'s frame")
+        low = address_at(frame, "low", word, where + "'s frame")
+        high = address_at(frame, "high", word, where + "'s frame")
+        if high < low:
+            raise Broken("%s has a frame that ends before it begins" % where)
+        for one in need(frame, "slots", list, where + "'s frame"):
+            address_at(one, "address", word, where + "'s slot")
+            need(one, "size", int, where + "'s slot")
+            need(one, "what", str, where + "'s slot")
+            need(one, "words", str, where + "'s slot")
+    return frames
 
 
 def check_ended(ended):

@@ -151,6 +151,17 @@ def stops(routine, rows):
     return Stops(entry, later[0].address, returns, close)
 
 
+def statement_starts(rows):
+    """{address: unit} where each statement of the rows' function begins (its
+    lowest row, as statement_start has it), the opening brace left out: the
+    steps that a run through the function takes, one a statement."""
+    first = {}
+    for row in rows:
+        if row.unit is not None and row.unit.kind != "open" and id(row.unit) not in first:
+            first[id(row.unit)] = row
+    return {row.address: row.unit for row in first.values()}
+
+
 def code_between(rows, first_address, unit):
     """The address range [low, high) of the contiguous code of unit from the
     row at first_address."""

@@ -23,7 +23,7 @@ import gdb
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from show_copies import dwarf, objfile, operands, plan, source  # noqa: E402
+from show_copies import cfi, convention, dwarf, frames, objfile, operands, plan, source  # noqa: E402,E501
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import Refusal, Types  # noqa: E402
 from show_copies.handover import CONFIG_VARIABLE, VERSION  # noqa: E402
@@ -34,6 +34,7 @@ PAGE = 4096
 STACK_BYTES = 512
 STACK_MOST = 1 << 16
 STEPS = 10000           # breakpoint stops before the call, at the most
+STEPS_MOST = 64         # steps through the routine's statements kept, at the most
 
 
 def execute(command):
@@ -160,6 +161,11 @@ class Reading:
         self.stop = None
         self.returned = None
         self.lines = {}         # the source line each moment stopped at
+        self.frame_facts = {}   # what frames.py names each moment's frames from
+        self.steps = []         # the routine's statements, one after another
+        self.previous = None    # the statement of the routine that ran last
+        self.last_moment = None
+        self.cfi = None
         self.trace = None       # a test's hook: called with each moment's name
         self.types = Types(x87=self.arch_key in ("x86-64", "i386", "windows-x86"))
         gdb.events.exited.connect(self.on_exit)
@@ -229,8 +235,130 @@ class Reading:
         row = plan.row_at(rows, pc)
         if row is not None:
             self.lines[name] = row.unit.start[0] if row.unit is not None else row.line
+        self.frame_facts[name] = self.stack_now()
+        self.last_moment = name
         if self.trace is not None:
             self.trace(name)
+
+    # ---- the stack, as frames ---------------------------------------------
+
+    def stack_now(self):
+        """The facts frames.py names a moment's frames from: the newest
+        frame's, and its caller's where the newest is the routine; and the
+        stack's bytes they span. None where the program has no frame
+        information that show-copies can read."""
+        if self.cfi is None:
+            try:
+                self.cfi = cfi.read(self.program.obj)
+            except (cfi.CfiError, ValueError, IndexError):
+                self.cfi = False
+        if self.cfi is False:
+            return None
+        facts = []
+        frame = gdb.newest_frame()
+        while frame is not None and len(facts) < 2:
+            facts.append(self.frame_facts_of(frame, newest=not facts))
+            if self.frame_function(frame) != self.settings["function"] and \
+                    frame.function() is not None and \
+                    (frame.function().name or "").split("(")[0].split("::")[-1] != \
+                    self.settings["function"].split("(")[0].split("::")[-1]:
+                break
+            frame = older_of(frame)
+        sps = [one["registers"].get(frames.sp_name(self.arch_key)) for one in facts]
+        for one in facts:
+            one["cfa"] = frames.cfa_of(self.arch_key, one, self.word_at)
+        cfas = [one["cfa"] for one in facts]
+        if None in sps or None in cfas:
+            return {"facts": facts, "low": None, "stack": ""}
+        low, high = min(sps), max(cfas) + self.settings["word"]
+        try:
+            stack = bytes(gdb.selected_inferior().read_memory(low, min(high - low, STACK_MOST)))
+        except (gdb.MemoryError, gdb.error, ValueError):
+            stack = b""
+        return {"facts": facts, "low": low, "stack": stack.hex()}
+
+    def word_at(self, address):
+        try:
+            data = bytes(gdb.selected_inferior().read_memory(address, self.settings["word"]))
+        except (gdb.MemoryError, gdb.error, ValueError, OverflowError):
+            return None
+        return int.from_bytes(data, self.endian)
+
+    @staticmethod
+    def frame_function(frame):
+        """The frame's function by its name, without gdb's parameter list."""
+        function = frame.function()
+        return re.sub(r"\(.*\)$", "", function.name) if function and function.name else None
+
+    def frame_facts_of(self, frame, newest):
+        """One frame's FACTS for frames.py."""
+        pc = int(frame.pc())
+        # A caller's pc is the return address: the call lies just before it.
+        at = pc - self.bias - (0 if newest else 1)
+        rule = self.cfi.rule_at(at)
+        registers = {}
+        for name in frames.REGISTERS.get(self.arch_key, []):
+            try:
+                registers[name] = unsigned(frame.read_register(name))
+            except (gdb.error, ValueError, RuntimeError):
+                pass
+        older = older_of(frame)
+        returns_to = None
+        if older is not None:
+            # The line of the call itself: the return address may lie on the next.
+            line = gdb.find_pc_line(older.pc() - 1).line
+            returns_to = {"address": int(older.pc()), "function": self.frame_function(older),
+                          "line": line or None}
+        function = self.program.dwarf.function_at(at)
+        prologue = []
+        if function is not None and function.ranges:
+            entry = min(low for low, _ in function.ranges)
+            later = [row.address for row in self.program.rows(function) if row.address > entry]
+            if later:
+                prologue = [[address, text] for address, text, _ in
+                            self.instructions(entry, min(later[0], entry + 256))]
+        variables = []
+        try:
+            block = frame.block()
+        except RuntimeError:
+            block = None
+        while block is not None:
+            for symbol in block:
+                if symbol.is_variable or symbol.is_argument:
+                    placed = Objects.placed(symbol, frame)
+                    if placed is not None and symbol.addr_class != gdb.SYMBOL_LOC_STATIC:
+                        variables.append([symbol.name, placed[0], placed[1].sizeof])
+            if block.function is not None:
+                break
+            block = block.superblock
+        return {"function": self.frame_function(frame) or "0x%x" % pc, "pc": pc,
+                "registers": registers,
+                "rule": {"cfa": list(rule.cfa) if rule and rule.cfa else None,
+                         "saved": {str(n): o for n, o in rule.saved.items()} if rule else {}},
+                "return_column": self.cfi.return_column(at), "returns_to": returns_to,
+                "variables": variables, "prologue": prologue, "hidden_register": None}
+
+    def add_frames(self, out):
+        """Each moment's frames, and each step's, as frames.py names them; the
+        steps."""
+        hidden = hidden_register(self.arch_key, out.get("formals"), out.get("returned"))
+        caller = out["call"]["caller"]
+        moments = [(moment, self.frame_facts.get(moment["name"]))
+                   for moment in out.get("moments", [])]
+        routine = next(moment["function"] for moment in out["moments"]
+                       if moment["name"] == "returning")
+        for step in self.steps:
+            step["function"] = routine
+            moments.append((step, step.pop("facts")))
+        for moment, found in moments:
+            if not found or found["low"] is None:
+                continue
+            if moment["function"] != caller:
+                found["facts"][0]["hidden_register"] = hidden
+            moment["frames"] = frames.frames(self.arch_key, self.settings["word"],
+                                             self.endian, found["facts"], found["low"],
+                                             bytes.fromhex(found["stack"]))
+        out["steps"] = self.steps
 
     def breakpoint(self, address):
         point = gdb.Breakpoint("*0x%x" % (address + self.bias), internal=True)
@@ -718,7 +846,8 @@ class Reading:
         """Runs through the routine to its return: the parameters as they
         arrived and as the return statement began, and that statement."""
         routine_key = self.frame_key(gdb.selected_frame())
-        inside = set(stops.returns) | {stops.arrived}
+        starts = plan.statement_starts(rows)
+        inside = set(stops.returns) | {stops.arrived} | set(starts)
         if stops.close is not None:
             inside.add(stops.close)
         # A call that is left by an exception or a longjmp never comes back to
@@ -755,6 +884,7 @@ class Reading:
                 if pc not in inside or self.frame_key(here) != routine_key:
                     continue
                 seen = self.parameters_now(parameters)
+                self.step(starts.get(pc), seen, arrived is not None)
                 if pc == stops.arrived and arrived is None:
                     arrived = seen
                     self.moment("arrived", rows, pc)
@@ -774,6 +904,20 @@ class Reading:
             raise Cannot("%s returned before show-copies could read %s in it"
                          % (routine.name, ", ".join(p["name"] for p in parameters)))
         return arrived, returning, unit
+
+    def step(self, unit, seen, started):
+        """At the start of a statement of the routine: once the copy has
+        arrived, the step after the statement before it, with the records as
+        that statement left them."""
+        if unit is None:
+            return
+        if started and self.previous is not None and len(self.steps) < STEPS_MOST:
+            self.steps.append({
+                "after": {"line": self.previous.start[0],
+                          "statement": plan.as_written(self.previous.text)},
+                "line": unit.start[0], "since": self.last_moment,
+                "records": [record for _, record in seen], "facts": self.stack_now()})
+        self.previous = unit
 
     def returned_object(self, unit):
         """The address of the object that the return statement names, as its
@@ -1094,6 +1238,20 @@ def innermost(start, type_, address):
             return start, type_
 
 
+def hidden_register(arch, formals, returned):
+    """The register that brings the routine the address its result goes to,
+    where the calling convention says so whether or not the record is
+    copied as its bytes; None where it passes none, or not in a register."""
+    if formals is None or returned is None:
+        return None
+    found = set()
+    for trivial in (True, False):
+        _, result = convention.places(arch, formals, returned, trivial)
+        words = (result or {}).get("hidden") or ""
+        found.add(words[3:] if words.startswith("in ") else None)
+    return found.pop() if len(found) == 1 else None
+
+
 def register_bits(value):
     """A register's bits as an unsigned number, whatever type gdb gives it: an
     integer, a floating-point number, or a union of views of a vector."""
@@ -1258,6 +1416,10 @@ def main():
             except gdb.error:
                 pass
         return
+    try:
+        reading.add_frames(out)
+    except (gdb.error, ValueError, KeyError) as error:
+        out["frames_refused"] = str(error)
     reading.finish(out, settings["result"])
 
 

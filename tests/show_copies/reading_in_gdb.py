@@ -22,7 +22,9 @@ seen = []
 def trace(moment):
     frame = gdb.selected_frame()
     seen.append({"moment": moment, "line": frame.find_sal().line,
-                 "function": frame.function().name if frame.function() else None})
+                 "function": frame.function().name if frame.function() else None,
+                 # gdb's own unwinding of the frame, for the frames' names.
+                 "info_frame": gdb.execute("info frame", to_string=True)})
 
 
 reader.settle()
@@ -30,7 +32,9 @@ gdb.execute("set startup-with-shell off")
 reading = reader.Reading(settings)
 reading.trace = trace
 try:
-    found = {"out": reading.read(), "seen": seen}
+    out = reading.read()
+    reading.add_frames(out)
+    found = {"out": out, "seen": seen}
 except Exception as error:      # the test reports any failure as it is
     found = {"failed": "%s: %s" % (type(error).__name__, error), "seen": seen}
 with open(os.environ["READING_RESULT"], "w") as file:

@@ -26,6 +26,7 @@ Usage: run_tool.py TOOL PROGRAM STATUS [option...]
   --tmpdir-space    run with TMPDIR set to a directory whose name has a space
   --replays         also keep the run with --moments, show it again with
                     --from-moments, and require the same report and status
+  --frames          also show the frames (--frames)
   --svg             also draw the picture with --svg, and require well-formed
                     SVG with the records and verdicts that the report shows
   --predict ANSWERS run it with --predict on a terminal of 80 columns, and
@@ -151,6 +152,7 @@ def main():
     options.add_argument("--tmpdir-space", action="store_true")
     options.add_argument("--replays", action="store_true")
     options.add_argument("--svg", action="store_true")
+    options.add_argument("--frames", action="store_true")
     options.add_argument("--predict", metavar="ANSWERS")
     arguments = options.parse_args()
 
@@ -179,6 +181,7 @@ def main():
             (["--call", arguments.call] if arguments.call else []) + \
             (["--moments", kept] if arguments.replays else []) + \
             (["--svg", picture] if arguments.svg else []) + \
+            (["--frames"] if arguments.frames else []) + \
             (["--", os.path.basename(program)] if dash else [program])
         where = os.path.dirname(program) if dash else None
         started = time.monotonic()
@@ -195,7 +198,8 @@ def main():
             report = done.stdout.decode("utf-8", "replace")
             errors = done.stderr.decode("utf-8", "replace")
         took = time.monotonic() - started
-        again = subprocess.run([arguments.tool, "--from-moments", kept], env=env,
+        again = subprocess.run([arguments.tool, "--from-moments", kept] +
+                               (["--frames"] if arguments.frames else []), env=env,
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, timeout=30) \
             if arguments.replays else None

@@ -136,6 +136,32 @@ class ReaderTest(unittest.TestCase):
                     self.assertEqual(raw[2 * offset:2 * offset + len(data)], data,
                                      (moment, variable))
 
+    def test_the_frames_are_those_gdb_unwinds(self):
+        # The newest frame at each moment: its CFA is where gdb says the frame
+        # is, and each register it names as saved lies where gdb says it does.
+        for name in ("program", "two_records", "counting_copy"):
+            with self.subTest(name):
+                found = reading(PROGRAMS[name], {case[0]: case[1] for case in CASES}[name])
+                self.assertNotIn("failed", found)
+                moments = {moment["name"]: moment for moment in found["out"]["moments"]}
+                checked = 0
+                for seen in found["seen"]:
+                    frames = moments[seen["moment"]].get("frames")
+                    self.assertTrue(frames, seen["moment"])
+                    said = seen["info_frame"]
+                    cfa = int(re.search(r"frame at 0x([0-9a-f]+)", said).group(1), 16)
+                    saved = {register: int(address, 16) for register, address in
+                             re.findall(r"(\w+) at 0x([0-9a-f]+)",
+                                        said.split("Saved registers:")[1])}
+                    newest = frames[0]
+                    self.assertEqual(newest["high"], cfa, seen["moment"])
+                    named = {one["register"]: one["address"] for one in newest["slots"]
+                             if "register" in one}
+                    self.assertEqual(named, saved, seen["moment"])
+                    self.assertIn("return address", [one["what"] for one in newest["slots"]])
+                    checked += 1
+                self.assertGreaterEqual(checked, 3)
+
     def test_a_refusal_is_one_reason_not_a_failure(self):
         found = reading(PROGRAMS["program"], "no_such_function")
         self.assertIn("Cannot: the program has no function no_such_function", found["failed"])

@@ -1375,8 +1375,10 @@ def refuse_optimised(function, makes_calls):
 
 
 def write(path, out):
+    # Compact: it is read by show-copies alone (--moments writes its own copy
+    # for people), and twice a run.
     with open(path + ".part", "w") as file:
-        json.dump(out, file, indent=1)
+        json.dump(out, file, separators=(",", ":"))
     os.replace(path + ".part", path)
 
 

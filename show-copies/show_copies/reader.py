@@ -906,7 +906,13 @@ class Reading:
         if leaving is not None:
             points.append(self.breakpoint(leaving - self.bias))
         try:
-            while True:
+            # Where the call's statement leaves nothing to do after the call
+            # (no result to store), the next statement begins at the very
+            # instruction the call returns to: that is the moment, and going
+            # on would run the next statement first.
+            if site.back in site.afters:
+                self.moment("after", site.rows, site.back)
+            while site.back not in site.afters:
                 pc = self.go()
                 if pc is None:
                     raise Cannot("the program %s before the statement that called %s was "

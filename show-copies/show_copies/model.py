@@ -3,7 +3,7 @@
 All numbers are JSON integers, and all bytes hex strings in memory order (the
 order the bytes lie at rising addresses, whatever the byte order):
 
-  {"version": 3,
+  {"version": 4,
    "refusal": why the run cannot be shown       (only when it cannot; nothing else then)
    "target": {"arch": a key of arches.ARCHES, "endian": "little" | "big",
               "word": the bytes in a register},
@@ -34,6 +34,9 @@ A MOMENT: {"name": "before" | "arrived" | "returning" | "after",
            "function": where it stopped, "line": the source line there,
            "begins": true where a return statement that runs code of its own
                      was read as it began (optional),
+           "calls": (after only) the functions that the call's statement called
+                    once the call had returned, in order, each as the program
+                    names it, or null for a call through a pointer,
            "records": [RECORD, ...]}
   before     in the caller as the call's statement begins: each argument;
   arrived    in the routine once its prologue has run: each parameter;
@@ -46,7 +49,10 @@ A RECORD: {"role": "argument" | "parameter" | "result", "index": the parameter's
            derived from the parameter's, the offset of the part the routine gets,
            "regions": [{"address": N, "bytes": hex or null, "why": null or why
                         it could not be read}]: all the memory its pointers
-                        led to (values.py walks them)}
+                        led to (values.py walks them),
+           "returned": (an argument after the call) {"regions": [...]}, what
+                       its pointers led to as the call returned, before the
+                       rest of the statement ran (its own bytes were the same)}
 A PART: {"path", "offset", "size", "kind", ...}, kind one of
   "int" (with "signed"), "char", "bool", "float", "chars" (a char array),
   "bytes", "vptr", "padding",
@@ -271,6 +277,15 @@ def check_bits(part, length, where):
             raise Broken("%s has a bit-field %s that lies outside it" % (where, name))
 
 
+def regions_of(raw, run, where):
+    regions = []
+    for region in need(raw, "regions", list, where):
+        data = hex_bytes(region, "bytes", where, nullable=True)
+        why = need(region, "why", (str, type(None)), where)
+        regions.append((address_at(region, "address", run.word, where), data, why))
+    return regions
+
+
 class Record:
     """One record as seen at one moment, with all its pointers reached."""
 
@@ -291,13 +306,16 @@ class Record:
         if len(self.data) != self.layout.size:
             raise Broken("%s's %s holds %d bytes, not its type's %d"
                          % (where, self.variable, len(self.data), self.layout.size))
-        regions = []
-        for region in need(raw, "regions", list, where):
-            data = hex_bytes(region, "bytes", where, nullable=True)
-            why = need(region, "why", (str, type(None)), where)
-            regions.append((address_at(region, "address", run.word, where), data, why))
-        seen = walk(run.types, key, self.address, self.data, Recorded(regions), run.endian)
+        seen = walk(run.types, key, self.address, self.data,
+                    Recorded(regions_of(raw, run, where)), run.endian)
         self.value, self.reached = seen.value, seen.reached
+        # The argument as the call returned: what changed after that, the
+        # rest of the statement changed, not the routine.
+        self.returned = None
+        if raw.get("returned") is not None:
+            back = need(raw, "returned", dict, where)
+            self.returned = walk(run.types, key, self.address, self.data,
+                                 Recorded(regions_of(back, run, where)), run.endian).value
 
     def part_values(self):
         """Each non-padding part with its value, in memory order."""
@@ -317,6 +335,15 @@ class Moment:
         self.begins = raw.get("begins") is True
         self.records = [Record(record, run, where) for record in need(raw, "records", list,
                                                                       where)]
+        self.calls = []
+        if self.name == "after":
+            self.calls = need(raw, "calls", list, where)
+            if not all(isinstance(name, (str, type(None))) for name in self.calls):
+                raise Broken("%s names a call by something other than a text" % where)
+            for record in self.records:
+                if record.role == "argument" and record.returned is None:
+                    raise Broken("%s does not show %s as the call returned"
+                                 % (where, record.variable))
 
     @property
     def when(self):

@@ -602,7 +602,8 @@ class Reading:
                                     64 + 4 * size, bounds["caller_top"])
         self.add_memory(travel["back"], addresses, size)
         result, stored = self.result(routine, return_type, site, unit, parameters, returning)
-        after = self.after_the_call(routine, site, caller_key, before, stored, result)
+        after, later_calls = self.after_the_call(routine, site, caller_key, before, stored,
+                                                 result)
         return {
             "version": VERSION,
             "target": {"arch": self.arch_key, "endian": self.endian,
@@ -629,7 +630,7 @@ class Reading:
                  "begins": unit is not None and plan.acts(unit.returned),
                  "records": [record for _, record in returning]},
                 {"name": "after", "function": site.caller.name,
-                 "line": self.lines.get("after"),
+                 "line": self.lines.get("after"), "calls": later_calls,
                  "records": after}],
             "formals": self.formals(routine),
             "returned": formal(None, return_type, None) if is_record(return_type) else None,
@@ -792,10 +793,7 @@ class Reading:
                    if self.own_bytes(self.at(address, type_)) != bytes.fromhex(record["bytes"])]
         if not changed:
             return
-        names = [self.name_at(target) if target is not None else None
-                 for target in (operands.call_target(self.arch_key, text) for _, text in
-                                plan.calls_between(site.rows, site.start, site.call,
-                                                   self.instructions))]
+        names = self.callees(site, site.start, site.call)
         if not names or not all(plan.harmless(name) for name in names):
             raise Cannot("the statement that calls %s changes %s before the call: show-copies "
                          "shows a call whose statement does nothing before it but pass the "
@@ -897,9 +895,12 @@ class Reading:
     def after_the_call(self, routine, site, caller_key, before, stored, result):
         """Runs on until the call's statement is done: the arguments then, and
         the record that keeps the result."""
-        at_back = [bytes.fromhex(self.record(self.at(address, type_), "argument", None,
-                                             "")["bytes"])
+        # As the call returns, before the rest of the statement runs (the
+        # destructor of a temporary it passed, say): what changes from here
+        # on is not the routine's doing.
+        at_back = [self.record(self.at(address, type_), "argument", None, "")
                    for address, type_, _ in before]
+        done = site.back
         points = [self.breakpoint(address) for address in site.afters]
         older = older_of(gdb.selected_frame())
         leaving = int(older.pc()) if older is not None else None
@@ -924,7 +925,8 @@ class Reading:
                                  "it needs a statement after it"
                                  % (routine.name, site.caller.name))
                 if pc - self.bias in site.afters and self.frame_key(here) == caller_key:
-                    self.moment("after", site.rows, pc - self.bias)
+                    done = pc - self.bias
+                    self.moment("after", site.rows, done)
                     break
         finally:
             for point in points:
@@ -946,7 +948,7 @@ class Reading:
                              "itself: show-copies shows a call whose result is kept apart "
                              "from its argument, so that both can be seen after it"
                              % record["variable"])
-            if self.own_bytes(value) != earlier:
+            if self.own_bytes(value) != bytes.fromhex(earlier["bytes"]):
                 raise Cannot("the statement that calls %s goes on to change %s after the "
                              "call: show-copies shows a call whose statement does nothing "
                              "after it but keep the result"
@@ -954,10 +956,18 @@ class Reading:
             now = self.record(value, "argument", record["index"], record["variable"])
             if record.get("base") is not None:
                 now["base"] = record["base"]
+            now["returned"] = {"regions": earlier["regions"]}
             after.append(now)
         if stored is not None:
             after.append(self.record(self.at(*stored), "result", None, result["stored"]))
-        return after
+        return after, self.callees(site, site.back, done)
+
+    def callees(self, site, low, high):
+        """The names of the functions the caller's code in [low, high) calls,
+        in order (None for a call through a pointer)."""
+        return [self.name_at(target) if target is not None else None
+                for target in (operands.call_target(self.arch_key, text) for _, text in
+                               plan.calls_between(site.rows, low, high, self.instructions))]
 
     def finish(self, out, path):
         """Writes out, then lets the program run to its end and writes how it ended."""

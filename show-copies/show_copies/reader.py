@@ -11,6 +11,7 @@ a statement's text says, is decided by the pure modules, tested without gdb.
 
 import json
 import os
+import re
 import signal
 import struct
 import sys
@@ -33,6 +34,12 @@ PAGE = 4096
 STACK_BYTES = 512
 STACK_MOST = 1 << 16
 STEPS = 10000           # breakpoint stops before the call, at the most
+# The registers an unoptimised function names its frame by, on each target
+# (i386's stack pointer moves as it pushes arguments: its frame pointer does
+# not). GCC's 32-bit Arm code names it r7 in Thumb code, r11 (fp) in Arm code.
+FRAME_REGISTERS = {"x86-64": ("rbp",), "i386": ("ebp",), "windows-x86": ("ebp",),
+                   "aarch64": ("x29", "sp"), "armhf": ("r7", "r11", "fp"),
+                   "s390x": ("r11",)}
 
 
 def execute(command):
@@ -517,6 +524,12 @@ class Reading:
                     whole.type.strip_typedefs().unqualified() != parameter["record"]:
                 record["base"] = int(part.address) - int(whole.address)
             seen.append((int(whole.address), whole.type.strip_typedefs(), record))
+        # A parameter that no argument's text names may still be made from a
+        # record the caller names (through a macro, or a function that returns
+        # a reference): what the statement touches before the call tells.
+        self.named_records = {}
+        if any(p["argument"] is None and p["position"] < len(texts) for p in parameters):
+            self.named_records = self.caller_records(site, seen)
         # Where a record that keeps the result reads through a pointer or an
         # index, the compiler may find it before the call or after it.
         self.kept_at = None
@@ -539,6 +552,69 @@ class Reading:
         if part is None or part.address is None:
             raise Cannot("%s is a %s, not the %s the routine takes" % (label, type_, record))
         return part
+
+    def caller_records(self, site, seen):
+        """The records the caller names where the statement begins, but for
+        the arguments named already: {name: (address, type, record)}, each
+        read whole."""
+        frame = gdb.selected_frame()
+        taken = {address for address, _, _ in seen}
+        found = {}
+        names = set(re.findall(plan.NAME, site.unit.text or ""))
+        block = frame.block()
+        symbols = []
+        while block is not None:
+            symbols.extend(block)
+            if block.function is not None:
+                break
+            block = block.superblock
+        for name in sorted(names):
+            symbol = gdb.lookup_symbol(name, frame.block())[0]
+            if symbol is not None:
+                symbols.append(symbol)
+        for symbol in symbols:
+            if not (symbol.is_variable or symbol.is_argument) or symbol.name in found or \
+                    not is_record(symbol.type.strip_typedefs()):
+                continue
+            try:
+                value = symbol.value(frame) if symbol.needs_frame else symbol.value()
+            except (gdb.error, ValueError):
+                continue
+            if value.address is None or int(value.address) in taken:
+                continue
+            label = plan.as_written(symbol.name)
+            found[label] = (int(value.address), value.type.strip_typedefs(),
+                            self.record(value, "argument", None, label))
+        return found
+
+    def touched(self, low, high, names):
+        """Of the records names holds, those that the caller's code in
+        [low, high) reads, writes or takes the address of, by the frame's
+        own registers (what the instructions name the frame by)."""
+        frame = gdb.selected_frame()
+        values = {}
+        for name in FRAME_REGISTERS.get(self.arch_key, ()):
+            try:
+                values[name] = unsigned(frame.read_register(name))
+            except (gdb.error, ValueError):
+                pass
+        found = []
+        for _, text, _ in self.instructions(low, high):
+            try:
+                accesses = operands.accesses(self.arch_key, text)
+            except ValueError:
+                continue
+            for access in accesses:
+                if access.absolute is not None:
+                    at = access.absolute + (self.bias if access.absolute < self.bias else 0)
+                elif access.base in values and access.index is None:
+                    at = values[access.base] + access.displacement
+                else:
+                    continue
+                for name, (address, type_, _) in names.items():
+                    if address <= at < address + type_.sizeof and name not in found:
+                        found.append(name)
+        return found
 
     def parameters_now(self, parameters):
         """Each parameter, as the routine's frame holds it now."""
@@ -580,6 +656,7 @@ class Reading:
         self.returns_record = is_record(return_type)
         site, caller_key, before = self.to_the_call(routine, sites, stops, parameters)
         self.check_untouched(routine, site, before)
+        self.made_from(routine, site, parameters, before)
         size = max([p["record"].sizeof for p in parameters] +
                    [return_type.sizeof if is_record(return_type) else 0])
         bounds = self.caller_frame()
@@ -789,7 +866,9 @@ class Reading:
         statement began, unless only copying them (a copy constructor) ran
         in between. Other code of the statement (an assignment, another
         call) that changed them is not the call's doing."""
-        changed = [record["variable"] for address, type_, record in before
+        everyone = [(address, type_, record) for address, type_, record in before] + \
+            list(self.named_records.values())
+        changed = [record["variable"] for address, type_, record in everyone
                    if self.own_bytes(self.at(address, type_)) != bytes.fromhex(record["bytes"])]
         if not changed:
             return
@@ -798,6 +877,44 @@ class Reading:
             raise Cannot("the statement that calls %s changes %s before the call: show-copies "
                          "shows a call whose statement does nothing before it but pass the "
                          "arguments" % (routine.name, join(changed)))
+
+    def made_from(self, routine, site, parameters, before):
+        """A parameter that no argument's text names is made from a record
+        the caller names where the statement's code before the call touches
+        that record: then that record is its argument, if only copying ran
+        in between; else show-copies cannot tell what it is made of."""
+        if not self.named_records:
+            return
+        kept = plan.destination(site.call_text, site.unit.kind) if self.returns_record \
+            else None
+        names = {name: found for name, found in self.named_records.items()
+                 if kept is None or name != plan.as_written(kept[1])}
+        touched = self.touched(site.start, site.call, names)
+        if not touched:
+            return
+        calls = [name for name in self.callees(site, site.start, site.call)
+                 if not plan.harmless(name)]
+        unnamed = [p for p in parameters if p["argument"] is None and
+                   p["position"] < len(site.call_text.arguments)]
+        if len(touched) > 1 or len(unnamed) > 1 or calls:
+            raise Cannot("show-copies cannot tell whether %s %s made from %s: the statement "
+                         "that calls %s %s before the call" % (
+                             join(p["name"] for p in unnamed),
+                             "is" if len(unnamed) == 1 else "are", join(touched),
+                             routine.name,
+                             "passes %s to %s" % (join(touched), join(
+                                 name or "a function through a pointer" for name in calls))
+                             if calls else "reads %s" % join(touched)))
+        parameter = unnamed[0]
+        address, type_, record = names[touched[0]]
+        record["index"] = parameter["index"]
+        parameter["argument"] = record["variable"]
+        parameter["made"] = True
+        self.named_by[parameter["index"]] = record["variable"]
+        if type_.unqualified() != parameter["record"]:
+            raise Cannot("%s is made from %s, a %s, not the %s the routine takes"
+                         % (parameter["name"], record["variable"], type_, parameter["record"]))
+        before.append((address, type_, record))
 
     def check_arrival(self, site, parameters, before, arrived):
         """The parameters got what the statement's arguments name: a reference
@@ -815,6 +932,12 @@ class Reading:
                     raise Cannot("%s is not %s, which the call's source names: the program "
                                  "may have been built from other sources" % (
                                      record["variable"], argument["variable"]))
+            elif parameter.get("made") and not calls and \
+                    not self.same_but_padding(parameter, record, argument):
+                raise Cannot("show-copies cannot tell that %s is a copy of %s: the statement "
+                             "reads %s before the call, but passes other bytes"
+                             % (record["variable"], argument["variable"],
+                                argument["variable"]))
             elif not calls and not self.same_but_padding(parameter, record, argument):
                 raise Cannot("%s did not get %s's bytes, which the call's source names: the "
                              "program may have been built from other sources"

@@ -17,7 +17,10 @@ order the bytes lie at rising addresses, whatever the byte order):
                             record passed by reference under the hood), "value"
                             where it gets the copy, null where that is not known,
                    "argument": what the caller passed, as it names it ("boy",
-                               "team.lead"), or null for a temporary}],
+                               "team.lead"), or null for a temporary,
+                   "from": for a temporary that the call converted from an
+                           argument of another type, that argument as the caller
+                           names it ("n"), or null}],
    "result": null, or {"type": KEY, "stored": the caller's record it is stored
              in, or null; "how": "initialised" | "assigned" | null;
              "returns": the index of the parameter that the return statement
@@ -377,6 +380,10 @@ class Parameter:
         if self.passed not in ("value", "reference", "pointer"):
             raise Broken("%s is passed by %s" % (where, self.passed))
         self.argument = need(raw, "argument", (str, type(None)), where)
+        self.made_from = raw.get("from")
+        if not isinstance(self.made_from, (str, type(None))) or \
+                self.made_from is not None and self.argument is not None:
+            raise Broken("%s is made from something other than a temporary's source" % where)
         # "address" where the routine gets the copy's address, "value" where the
         # copy itself, as the debug information tells; None where it does not.
         self.place = raw.get("place")

@@ -513,6 +513,11 @@ class Reading:
                 continue
             expression, label = (plan.as_written(text) for text in found)
             value = self.evaluate(expression, "the argument")
+            if not derives(value.type.strip_typedefs().unqualified(), parameter["record"]):
+                # Of another type: the call converts it into a temporary of
+                # the parameter's, which is what the routine gets.
+                parameter["from"] = label
+                continue
             self.named_by[parameter["index"]] = expression
             part = self.as_record(value, parameter["record"], label)
             parameter["argument"] = label
@@ -529,6 +534,7 @@ class Reading:
         # a reference): what the statement touches before the call tells.
         self.named_records = {}
         if any(p["argument"] is None and p["position"] < len(texts) for p in parameters):
+            # A converted argument among them: its conversion may change it.
             self.named_records = self.caller_records(site, seen)
         # Where a record that keeps the result reads through a pointer or an
         # index, the compiler may find it before the call or after it.
@@ -691,7 +697,7 @@ class Reading:
                      "statement": plan.as_written(site.unit.text)},
             "types": self.types.layouts,
             "parameters": [{"name": p["name"], "type": p["type"], "passed": p["passed"],
-                            "argument": p["argument"],
+                            "argument": p["argument"], "from": p.get("from"),
                             "place": dict(routine.places).get(p["name"])}
                            for p in parameters],
             "result": result,
@@ -894,8 +900,10 @@ class Reading:
             return
         calls = [name for name in self.callees(site, site.start, site.call)
                  if not plan.harmless(name)]
-        unnamed = [p for p in parameters if p["argument"] is None and
+        unnamed = [p for p in parameters if p["argument"] is None and not p.get("from") and
                    p["position"] < len(site.call_text.arguments)]
+        if not unnamed:
+            return
         if len(touched) > 1 or len(unnamed) > 1 or calls:
             raise Cannot("show-copies cannot tell whether %s %s made from %s: the statement "
                          "that calls %s %s before the call" % (
@@ -1138,6 +1146,18 @@ def older_of(frame):
 
 def is_record(type_):
     return type_.code in (gdb.TYPE_CODE_STRUCT, gdb.TYPE_CODE_UNION)
+
+
+def derives(type_, record):
+    """Whether type_ is the record, or a class derived from it, as its own
+    debug information says."""
+    if not is_record(type_):
+        return False
+    if type_ == record:
+        return True
+    return any(field.is_base_class and
+               derives(field.type.strip_typedefs().unqualified(), record)
+               for field in type_.fields())
 
 
 INTEGERS = (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR, gdb.TYPE_CODE_BOOL, gdb.TYPE_CODE_ENUM)

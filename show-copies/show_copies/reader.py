@@ -876,6 +876,15 @@ class Reading:
             list(self.named_records.values())
         changed = [record["variable"] for address, type_, record in everyone
                    if self.own_bytes(self.at(address, type_)) != bytes.fromhex(record["bytes"])]
+        # A move constructor that the statement ran before the call made the
+        # parameter: what the routine got was moved, not copied.
+        moves = [self.name_at(target) for target in self.call_targets(site.start, site.call)
+                 if target is not None and self.moves(target)]
+        if moves:
+            moved = changed or [record["variable"] for _, _, record in before]
+            raise Cannot("the statement that calls %s moves %s before the call, with %s: "
+                         "show-copies shows a record copied into a call, not moved"
+                         % (routine.name, join(moved) or "an argument", join(moves)))
         if not changed:
             return
         names = self.callees(site, site.start, site.call)
@@ -1097,8 +1106,28 @@ class Reading:
         """The names of the functions the caller's code in [low, high) calls,
         in order (None for a call through a pointer)."""
         return [self.name_at(target) if target is not None else None
-                for target in (operands.call_target(self.arch_key, text) for _, text in
-                               plan.calls_between(site.rows, low, high, self.instructions))]
+                for target in self.call_targets(low, high)]
+
+    def call_targets(self, low, high):
+        """Where each call of the caller's code in [low, high) goes, in order
+        (None for a call through a pointer)."""
+        return [operands.call_target(self.arch_key, text) for _, text in
+                plan.calls_between(None, low, high, self.instructions)]
+
+    def moves(self, target):
+        """Whether the function at target is a move constructor: a member
+        whose one parameter besides this is an rvalue reference to its class."""
+        block = gdb.block_for_pc(target)
+        while block is not None and block.function is None:
+            block = block.superblock
+        if block is None:
+            return False
+        given = [field.type.strip_typedefs() for field in block.function.type.fields()]
+        if len(given) != 2 or given[0].code != gdb.TYPE_CODE_PTR:
+            return False
+        mine = given[0].target().strip_typedefs().unqualified()
+        return given[1].code == gdb.TYPE_CODE_RVALUE_REF and \
+            given[1].target().strip_typedefs().unqualified() == mine
 
     def finish(self, out, path):
         """Writes out, then lets the program run to its end and writes how it ended."""

@@ -4,4 +4,4 @@ the JSON it writes (kept apart, so that the reader loads neither start.py
 nor model.py and all that they use)."""
 
 CONFIG_VARIABLE = "SHOW_COPIES_CONFIG"
-VERSION = 3
+VERSION = 4

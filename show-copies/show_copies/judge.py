@@ -239,8 +239,11 @@ class Judge:
         kept = run.parameter("returning", i)
         got = run.parameter("arrived", i) or kept
         notes = []
-        for (part, mine), (_, arrived), (_, left), (_, later) in zip(
-                boy.part_values(), got.part_values(), kept.part_values(), after.part_values()):
+        returned = after.returned[1] if after.returned is not None else \
+            [None] * len(after.value[1])
+        for (part, mine), (_, arrived), (_, left), (_, later), back in zip(
+                boy.part_values(), got.part_values(), kept.part_values(), after.part_values(),
+                returned):
             if part.kind != "pointer" or part.raw["pointee"] == "code" or \
                     part.path != part.top or mine[0] != "ptr" or arrived[0] != "ptr":
                 continue
@@ -264,12 +267,11 @@ class Judge:
                             "what %s's %s points at is the same after the call"
                             % (boy.variable, name)):
                     told += ", and the routine left it as it was"
-                elif same(surface(mine[2]), surface(later[2]), identity=True) is True:
-                    # Its own bytes are as they were: what changed lies further on.
-                    told = "the copy was shallow: %s; the routine left that %s as it was, " \
-                           "but changed what it leads to" % (told, what)
                 else:
-                    told = "the copy was shallow: %s, and the routine changed it" % told
+                    # Its own bytes as they were: what changed lies further on.
+                    leads = same(surface(mine[2]), surface(later[2]), identity=True) is True
+                    told = self.shallow(told, what, leads,
+                                        self.blame(boy, name, mine, back, later))
             elif proven(same(mine[2], arrived[2], identity=False),
                         "%s's %s points at what %s's does" % (got.variable, name,
                                                               boy.variable)):
@@ -283,6 +285,38 @@ class Judge:
                     got.variable, name, "at other text" if what == "text" else "elsewhere")
             notes.append(told)
         return notes
+
+    def blame(self, boy, name, mine, back, later):
+        """Who changed what boy's pointer name points at, by the part of the
+        run the change happened in: whether the routine did (until the call
+        returned), and what of the caller's statement did after it (a
+        temporary's destructor), or None."""
+        if back is None or back[0] != "ptr" or back[1] != mine[1]:
+            return True, None
+        claim = "what %s's %s points at is the same as the call returns" % (boy.variable, name)
+        by_routine = not proven(same(mine[2], back[2], identity=True), claim)
+        if proven(same(back[2], later[2], identity=True), claim):
+            return by_routine, None
+        calls = self.run.moments["after"].calls
+        once = "once the call had returned"
+        if len(calls) == 1 and calls[0]:
+            return by_routine, "%s (which %s called %s)" % (calls[0], self.run.caller, once)
+        return by_routine, "the rest of %s's statement (%s)" % (self.run.caller, once)
+
+    def shallow(self, told, what, leads, blamed):
+        """The note of a shallow copy whose shared memory changed."""
+        by_routine, doer = blamed
+        if leads:
+            told = "the copy was shallow: %s; the routine left that %s as it was" % (told, what)
+            if by_routine:
+                told += ", but changed what it leads to"
+            return told + ("" if doer is None else ", and %s changed what it leads to%s"
+                           % (doer, " again" if by_routine else ""))
+        if not by_routine:
+            return "the copy was shallow: %s; the routine left it as it was, and %s changed " \
+                   "it" % (told, doer)
+        told = "the copy was shallow: %s, and the routine changed it" % told
+        return told + ("" if doer is None else ", and then %s changed it again" % doer)
 
 
 def judge(run):

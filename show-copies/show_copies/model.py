@@ -3,7 +3,7 @@
 All numbers are JSON integers, and all bytes hex strings in memory order (the
 order the bytes lie at rising addresses, whatever the byte order):
 
-  {"version": 3,
+  {"version": 4,
    "refusal": why the run cannot be shown       (only when it cannot; nothing else then)
    "target": {"arch": a key of arches.ARCHES, "endian": "little" | "big",
               "word": the bytes in a register},
@@ -17,7 +17,10 @@ order the bytes lie at rising addresses, whatever the byte order):
                             record passed by reference under the hood), "value"
                             where it gets the copy, null where that is not known,
                    "argument": what the caller passed, as it names it ("boy",
-                               "team.lead"), or null for a temporary}],
+                               "team.lead"), or null for a temporary,
+                   "from": for a temporary that the call converted from an
+                           argument of another type, that argument as the caller
+                           names it ("n"), or null}],
    "result": null, or {"type": KEY, "stored": the caller's record it is stored
              in, or null; "how": "initialised" | "assigned" | null;
              "returns": the index of the parameter that the return statement
@@ -37,6 +40,9 @@ A MOMENT: {"name": "before" | "arrived" | "returning" | "after",
            "frames": the frames on the stack then, each slot named from the
                      frame and debug information (frames.py's FRAMES;
                      optional),
+           "calls": (after only) the functions that the call's statement called
+                    once the call had returned, in order, each as the program
+                    names it, or null for a call through a pointer,
            "records": [RECORD, ...]}
   before     in the caller as the call's statement begins: each argument;
   arrived    in the routine once its prologue has run: each parameter;
@@ -53,7 +59,11 @@ A RECORD: {"role": "argument" | "parameter" | "result", "index": the parameter's
            "extents": [[address, end, owner], ...] (optional): for an address a
                       pointer held, the end of the array or scalar the debug
                       information says it lies in, and that object in words
-                      ("main's text"); the rest of it was read too}
+                      ("main's text"); the rest of it was read too,
+           "returned": (an argument after the call) {"regions": [...],
+                       "extents": [...]}, what its pointers led to as the call
+                       returned, before the rest of the statement ran (its own
+                       bytes were the same)}
 A PART: {"path", "offset", "size", "kind", ...}, kind one of
   "int" (with "signed"), "char", "bool", "float", "chars" (a char array),
   "bytes", "vptr", "padding",
@@ -284,6 +294,27 @@ def check_bits(part, length, where):
             raise Broken("%s has a bit-field %s that lies outside it" % (where, name))
 
 
+def extents_of(raw, where):
+    """{address: (end, owner)} of a record's "extents"."""
+    extents = {}
+    for extent in raw.get("extents") or []:
+        if not (isinstance(extent, list) and len(extent) == 3 and
+                all(is_int(number) for number in extent[:2]) and
+                isinstance(extent[2], str) and extent[0] < extent[1]):
+            raise Broken("%s has an extent that is not [start, end, owner]" % where)
+        extents[extent[0]] = (extent[1], extent[2])
+    return extents
+
+
+def regions_of(raw, run, where):
+    regions = []
+    for region in need(raw, "regions", list, where):
+        data = hex_bytes(region, "bytes", where, nullable=True)
+        why = need(region, "why", (str, type(None)), where)
+        regions.append((address_at(region, "address", run.word, where), data, why))
+    return regions
+
+
 class Record:
     """One record as seen at one moment, with all its pointers reached."""
 
@@ -304,22 +335,17 @@ class Record:
         if len(self.data) != self.layout.size:
             raise Broken("%s's %s holds %d bytes, not its type's %d"
                          % (where, self.variable, len(self.data), self.layout.size))
-        regions = []
-        for region in need(raw, "regions", list, where):
-            data = hex_bytes(region, "bytes", where, nullable=True)
-            why = need(region, "why", (str, type(None)), where)
-            regions.append((address_at(region, "address", run.word, where), data, why))
-        extents = {}
-        for extent in raw.get("extents") or []:
-            if not (isinstance(extent, list) and len(extent) == 3 and
-                    all(is_int(number) for number in extent[:2]) and
-                    isinstance(extent[2], str) and extent[0] < extent[1]):
-                raise Broken("%s's %s has an extent that is not [start, end, owner]"
-                             % (where, self.variable))
-            extents[extent[0]] = (extent[1], extent[2])
-        seen = walk(run.types, key, self.address, self.data, Recorded(regions, extents),
-                    run.endian)
+        seen = walk(run.types, key, self.address, self.data,
+                    Recorded(regions_of(raw, run, where), extents_of(raw, where)), run.endian)
         self.value, self.reached = seen.value, seen.reached
+        # The argument as the call returned: what changed after that, the
+        # rest of the statement changed, not the routine.
+        self.returned = None
+        if raw.get("returned") is not None:
+            back = need(raw, "returned", dict, where)
+            self.returned = walk(run.types, key, self.address, self.data,
+                                 Recorded(regions_of(back, run, where), extents_of(back, where)),
+                                 run.endian).value
 
     def part_values(self):
         """Each non-padding part with its value, in memory order."""
@@ -340,6 +366,15 @@ class Moment:
         self.frames = check_frames(raw.get("frames"), run.word, where)
         self.records = [Record(record, run, where) for record in need(raw, "records", list,
                                                                       where)]
+        self.calls = []
+        if self.name == "after":
+            self.calls = need(raw, "calls", list, where)
+            if not all(isinstance(name, (str, type(None))) for name in self.calls):
+                raise Broken("%s names a call by something other than a text" % where)
+            for record in self.records:
+                if record.role == "argument" and record.returned is None:
+                    raise Broken("%s does not show %s as the call returned"
+                                 % (where, record.variable))
 
     @property
     def when(self):
@@ -400,6 +435,10 @@ class Parameter:
         if self.passed not in ("value", "reference", "pointer"):
             raise Broken("%s is passed by %s" % (where, self.passed))
         self.argument = need(raw, "argument", (str, type(None)), where)
+        self.made_from = raw.get("from")
+        if not isinstance(self.made_from, (str, type(None))) or \
+                self.made_from is not None and self.argument is not None:
+            raise Broken("%s is made from something other than a temporary's source" % where)
         # "address" where the routine gets the copy's address, "value" where the
         # copy itself, as the debug information tells; None where it does not.
         self.place = raw.get("place")

@@ -35,6 +35,12 @@ STACK_BYTES = 512
 STACK_MOST = 1 << 16
 STEPS = 10000           # breakpoint stops before the call, at the most
 STEPS_MOST = 64         # steps through the routine's statements kept, at the most
+# The registers an unoptimised function names its frame by, on each target
+# (i386's stack pointer moves as it pushes arguments: its frame pointer does
+# not). GCC's 32-bit Arm code names it r7 in Thumb code, r11 (fp) in Arm code.
+FRAME_REGISTERS = {"x86-64": ("rbp",), "i386": ("ebp",), "windows-x86": ("ebp",),
+                   "aarch64": ("x29", "sp"), "armhf": ("r7", "r11", "fp"),
+                   "s390x": ("r11",)}
 
 
 def execute(command):
@@ -651,6 +657,11 @@ class Reading:
                 continue
             expression, label = (plan.as_written(text) for text in found)
             value = self.evaluate(expression, "the argument")
+            if not derives(value.type.strip_typedefs().unqualified(), parameter["record"]):
+                # Of another type: the call converts it into a temporary of
+                # the parameter's, which is what the routine gets.
+                parameter["from"] = label
+                continue
             self.named_by[parameter["index"]] = expression
             part = self.as_record(value, parameter["record"], label)
             parameter["argument"] = label
@@ -662,6 +673,13 @@ class Reading:
                     whole.type.strip_typedefs().unqualified() != parameter["record"]:
                 record["base"] = int(part.address) - int(whole.address)
             seen.append((int(whole.address), whole.type.strip_typedefs(), record))
+        # A parameter that no argument's text names may still be made from a
+        # record the caller names (through a macro, or a function that returns
+        # a reference): what the statement touches before the call tells.
+        self.named_records = {}
+        if any(p["argument"] is None and p["position"] < len(texts) for p in parameters):
+            # A converted argument among them: its conversion may change it.
+            self.named_records = self.caller_records(site, seen)
         # Where a record that keeps the result reads through a pointer or an
         # index, the compiler may find it before the call or after it.
         self.kept_at = None
@@ -684,6 +702,69 @@ class Reading:
         if part is None or part.address is None:
             raise Cannot("%s is a %s, not the %s the routine takes" % (label, type_, record))
         return part
+
+    def caller_records(self, site, seen):
+        """The records the caller names where the statement begins, but for
+        the arguments named already: {name: (address, type, record)}, each
+        read whole."""
+        frame = gdb.selected_frame()
+        taken = {address for address, _, _ in seen}
+        found = {}
+        names = set(re.findall(plan.NAME, site.unit.text or ""))
+        block = frame.block()
+        symbols = []
+        while block is not None:
+            symbols.extend(block)
+            if block.function is not None:
+                break
+            block = block.superblock
+        for name in sorted(names):
+            symbol = gdb.lookup_symbol(name, frame.block())[0]
+            if symbol is not None:
+                symbols.append(symbol)
+        for symbol in symbols:
+            if not (symbol.is_variable or symbol.is_argument) or symbol.name in found or \
+                    not is_record(symbol.type.strip_typedefs()):
+                continue
+            try:
+                value = symbol.value(frame) if symbol.needs_frame else symbol.value()
+            except (gdb.error, ValueError):
+                continue
+            if value.address is None or int(value.address) in taken:
+                continue
+            label = plan.as_written(symbol.name)
+            found[label] = (int(value.address), value.type.strip_typedefs(),
+                            self.record(value, "argument", None, label))
+        return found
+
+    def touched(self, low, high, names):
+        """Of the records names holds, those that the caller's code in
+        [low, high) reads, writes or takes the address of, by the frame's
+        own registers (what the instructions name the frame by)."""
+        frame = gdb.selected_frame()
+        values = {}
+        for name in FRAME_REGISTERS.get(self.arch_key, ()):
+            try:
+                values[name] = unsigned(frame.read_register(name))
+            except (gdb.error, ValueError):
+                pass
+        found = []
+        for _, text, _ in self.instructions(low, high):
+            try:
+                accesses = operands.accesses(self.arch_key, text)
+            except ValueError:
+                continue
+            for access in accesses:
+                if access.absolute is not None:
+                    at = access.absolute + (self.bias if access.absolute < self.bias else 0)
+                elif access.base in values and access.index is None:
+                    at = values[access.base] + access.displacement
+                else:
+                    continue
+                for name, (address, type_, _) in names.items():
+                    if address <= at < address + type_.sizeof and name not in found:
+                        found.append(name)
+        return found
 
     def parameters_now(self, parameters):
         """Each parameter, as the routine's frame holds it now."""
@@ -725,6 +806,7 @@ class Reading:
         self.returns_record = is_record(return_type)
         site, caller_key, before = self.to_the_call(routine, sites, stops, parameters)
         self.check_untouched(routine, site, before)
+        self.made_from(routine, site, parameters, before)
         size = max([p["record"].sizeof for p in parameters] +
                    [return_type.sizeof if is_record(return_type) else 0])
         bounds = self.caller_frame()
@@ -747,7 +829,8 @@ class Reading:
                                     64 + 4 * size, bounds["caller_top"])
         self.add_memory(travel["back"], addresses, size)
         result, stored = self.result(routine, return_type, site, unit, parameters, returning)
-        after = self.after_the_call(routine, site, caller_key, before, stored, result)
+        after, later_calls = self.after_the_call(routine, site, caller_key, before, stored,
+                                                 result)
         return {
             "version": VERSION,
             "target": {"arch": self.arch_key, "endian": self.endian,
@@ -758,7 +841,7 @@ class Reading:
                      "statement": plan.as_written(site.unit.text)},
             "types": self.types.layouts,
             "parameters": [{"name": p["name"], "type": p["type"], "passed": p["passed"],
-                            "argument": p["argument"],
+                            "argument": p["argument"], "from": p.get("from"),
                             "place": dict(routine.places).get(p["name"])}
                            for p in parameters],
             "result": result,
@@ -774,7 +857,7 @@ class Reading:
                  "begins": unit is not None and plan.acts(unit.returned),
                  "records": [record for _, record in returning]},
                 {"name": "after", "function": site.caller.name,
-                 "line": self.lines.get("after"),
+                 "line": self.lines.get("after"), "calls": later_calls,
                  "records": after}],
             "formals": self.formals(routine),
             "returned": formal(None, return_type, None) if is_record(return_type) else None,
@@ -949,18 +1032,66 @@ class Reading:
         statement began, unless only copying them (a copy constructor) ran
         in between. Other code of the statement (an assignment, another
         call) that changed them is not the call's doing."""
-        changed = [record["variable"] for address, type_, record in before
+        everyone = [(address, type_, record) for address, type_, record in before] + \
+            list(self.named_records.values())
+        changed = [record["variable"] for address, type_, record in everyone
                    if self.own_bytes(self.at(address, type_)) != bytes.fromhex(record["bytes"])]
+        # A move constructor that the statement ran before the call made the
+        # parameter: what the routine got was moved, not copied.
+        moves = [self.name_at(target) for target in self.call_targets(site.start, site.call)
+                 if target is not None and self.moves(target)]
+        if moves:
+            moved = changed or [record["variable"] for _, _, record in before]
+            raise Cannot("the statement that calls %s moves %s before the call, with %s: "
+                         "show-copies shows a record copied into a call, not moved"
+                         % (routine.name, join(moved) or "an argument", join(moves)))
         if not changed:
             return
-        names = [self.name_at(target) if target is not None else None
-                 for target in (operands.call_target(self.arch_key, text) for _, text in
-                                plan.calls_between(site.rows, site.start, site.call,
-                                                   self.instructions))]
+        names = self.callees(site, site.start, site.call)
         if not names or not all(plan.harmless(name) for name in names):
             raise Cannot("the statement that calls %s changes %s before the call: show-copies "
                          "shows a call whose statement does nothing before it but pass the "
                          "arguments" % (routine.name, join(changed)))
+
+    def made_from(self, routine, site, parameters, before):
+        """A parameter that no argument's text names is made from a record
+        the caller names where the statement's code before the call touches
+        that record: then that record is its argument, if only copying ran
+        in between; else show-copies cannot tell what it is made of."""
+        if not self.named_records:
+            return
+        kept = plan.destination(site.call_text, site.unit.kind) if self.returns_record \
+            else None
+        names = {name: found for name, found in self.named_records.items()
+                 if kept is None or name != plan.as_written(kept[1])}
+        touched = self.touched(site.start, site.call, names)
+        if not touched:
+            return
+        calls = [name for name in self.callees(site, site.start, site.call)
+                 if not plan.harmless(name)]
+        unnamed = [p for p in parameters if p["argument"] is None and not p.get("from") and
+                   p["position"] < len(site.call_text.arguments)]
+        if not unnamed:
+            return
+        if len(touched) > 1 or len(unnamed) > 1 or calls:
+            raise Cannot("show-copies cannot tell whether %s %s made from %s: the statement "
+                         "that calls %s %s before the call" % (
+                             join(p["name"] for p in unnamed),
+                             "is" if len(unnamed) == 1 else "are", join(touched),
+                             routine.name,
+                             "passes %s to %s" % (join(touched), join(
+                                 name or "a function through a pointer" for name in calls))
+                             if calls else "reads %s" % join(touched)))
+        parameter = unnamed[0]
+        address, type_, record = names[touched[0]]
+        record["index"] = parameter["index"]
+        parameter["argument"] = record["variable"]
+        parameter["made"] = True
+        self.named_by[parameter["index"]] = record["variable"]
+        if type_.unqualified() != parameter["record"]:
+            raise Cannot("%s is made from %s, a %s, not the %s the routine takes"
+                         % (parameter["name"], record["variable"], type_, parameter["record"]))
+        before.append((address, type_, record))
 
     def check_arrival(self, site, parameters, before, arrived):
         """The parameters got what the statement's arguments name: a reference
@@ -978,6 +1109,12 @@ class Reading:
                     raise Cannot("%s is not %s, which the call's source names: the program "
                                  "may have been built from other sources" % (
                                      record["variable"], argument["variable"]))
+            elif parameter.get("made") and not calls and \
+                    not self.same_but_padding(parameter, record, argument):
+                raise Cannot("show-copies cannot tell that %s is a copy of %s: the statement "
+                             "reads %s before the call, but passes other bytes"
+                             % (record["variable"], argument["variable"],
+                                argument["variable"]))
             elif not calls and not self.same_but_padding(parameter, record, argument):
                 raise Cannot("%s did not get %s's bytes, which the call's source names: the "
                              "program may have been built from other sources"
@@ -1058,16 +1195,25 @@ class Reading:
     def after_the_call(self, routine, site, caller_key, before, stored, result):
         """Runs on until the call's statement is done: the arguments then, and
         the record that keeps the result."""
-        at_back = [bytes.fromhex(self.record(self.at(address, type_), "argument", None,
-                                             "")["bytes"])
+        # As the call returns, before the rest of the statement runs (the
+        # destructor of a temporary it passed, say): what changes from here
+        # on is not the routine's doing.
+        at_back = [self.record(self.at(address, type_), "argument", None, "")
                    for address, type_, _ in before]
+        done = site.back
         points = [self.breakpoint(address) for address in site.afters]
         older = older_of(gdb.selected_frame())
         leaving = int(older.pc()) if older is not None else None
         if leaving is not None:
             points.append(self.breakpoint(leaving - self.bias))
         try:
-            while True:
+            # Where the call's statement leaves nothing to do after the call
+            # (no result to store), the next statement begins at the very
+            # instruction the call returns to: that is the moment, and going
+            # on would run the next statement first.
+            if site.back in site.afters:
+                self.moment("after", site.rows, site.back)
+            while site.back not in site.afters:
                 pc = self.go()
                 if pc is None:
                     raise Cannot("the program %s before the statement that called %s was "
@@ -1079,7 +1225,8 @@ class Reading:
                                  "it needs a statement after it"
                                  % (routine.name, site.caller.name))
                 if pc - self.bias in site.afters and self.frame_key(here) == caller_key:
-                    self.moment("after", site.rows, pc - self.bias)
+                    done = pc - self.bias
+                    self.moment("after", site.rows, done)
                     break
         finally:
             for point in points:
@@ -1101,7 +1248,7 @@ class Reading:
                              "itself: show-copies shows a call whose result is kept apart "
                              "from its argument, so that both can be seen after it"
                              % record["variable"])
-            if self.own_bytes(value) != earlier:
+            if self.own_bytes(value) != bytes.fromhex(earlier["bytes"]):
                 raise Cannot("the statement that calls %s goes on to change %s after the "
                              "call: show-copies shows a call whose statement does nothing "
                              "after it but keep the result"
@@ -1109,10 +1256,39 @@ class Reading:
             now = self.record(value, "argument", record["index"], record["variable"])
             if record.get("base") is not None:
                 now["base"] = record["base"]
+            now["returned"] = {"regions": earlier["regions"],
+                               "extents": earlier.get("extents", [])}
             after.append(now)
         if stored is not None:
             after.append(self.record(self.at(*stored), "result", None, result["stored"]))
-        return after
+        return after, self.callees(site, site.back, done)
+
+    def callees(self, site, low, high):
+        """The names of the functions the caller's code in [low, high) calls,
+        in order (None for a call through a pointer)."""
+        return [self.name_at(target) if target is not None else None
+                for target in self.call_targets(low, high)]
+
+    def call_targets(self, low, high):
+        """Where each call of the caller's code in [low, high) goes, in order
+        (None for a call through a pointer)."""
+        return [operands.call_target(self.arch_key, text) for _, text in
+                plan.calls_between(None, low, high, self.instructions)]
+
+    def moves(self, target):
+        """Whether the function at target is a move constructor: a member
+        whose one parameter besides this is an rvalue reference to its class."""
+        block = gdb.block_for_pc(target)
+        while block is not None and block.function is None:
+            block = block.superblock
+        if block is None:
+            return False
+        given = [field.type.strip_typedefs() for field in block.function.type.fields()]
+        if len(given) != 2 or given[0].code != gdb.TYPE_CODE_PTR:
+            return False
+        mine = given[0].target().strip_typedefs().unqualified()
+        return given[1].code == gdb.TYPE_CODE_RVALUE_REF and \
+            given[1].target().strip_typedefs().unqualified() == mine
 
     def finish(self, out, path):
         """Writes out, then lets the program run to its end and writes how it ended."""
@@ -1288,6 +1464,18 @@ def older_of(frame):
 
 def is_record(type_):
     return type_.code in (gdb.TYPE_CODE_STRUCT, gdb.TYPE_CODE_UNION)
+
+
+def derives(type_, record):
+    """Whether type_ is the record, or a class derived from it, as its own
+    debug information says."""
+    if not is_record(type_):
+        return False
+    if type_ == record:
+        return True
+    return any(field.is_base_class and
+               derives(field.type.strip_typedefs().unqualified(), record)
+               for field in type_.fields())
 
 
 INTEGERS = (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR, gdb.TYPE_CODE_BOOL, gdb.TYPE_CODE_ENUM)

@@ -418,7 +418,7 @@ class Lesson:
                    body))
 
     def temporaries(self):
-        said = [unnamed_argument(p.name, self.run.caller)
+        said = [unnamed_argument(p.name, self.run.caller, p.made_from)
                 for p in self.run.parameters if p.argument is None]
         return "".join('<p class="note">%s</p>' % text(words) for words in said)
 

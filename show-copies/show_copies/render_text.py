@@ -282,7 +282,8 @@ class Text:
         if name == "before":
             for parameter in run.parameters:
                 if parameter.argument is None:
-                    self.wrap(unnamed_argument(parameter.name, run.caller), "  ", "    ")
+                    self.wrap(unnamed_argument(parameter.name, run.caller,
+                                               parameter.made_from), "  ", "    ")
         if name == "after" and run.result is not None and run.result.stored is None:
             self.wrap(not_kept(), "  ", "    ")
 

@@ -196,9 +196,13 @@ def shown_path(path):
     return visible(path if relative.startswith("..") else relative)
 
 
-def unnamed_argument(parameter, caller):
+def unnamed_argument(parameter, caller, source=None):
     """What the caller passed when it names no record: a temporary, or a record
-    that a function returned a reference to."""
+    that a function returned a reference to; or a temporary that the call
+    made from source, an argument of another type."""
+    if source is not None:
+        return "%s is a temporary that %s made from %s" % (
+            visible(parameter), visible(caller), visible(source))
     return "%s is not made from a record that %s names" % (visible(parameter), visible(caller))
 
 

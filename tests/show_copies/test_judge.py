@@ -112,6 +112,20 @@ def left_alone(data):
     region(data, "after", "boy")["bytes"] = region(data, "before", "boy")["bytes"]
 
 
+def returned_as(moment, calls):
+    """boy's text as the call returned is what it was at moment, and the
+    statement made calls after the call."""
+    def change(data):
+        back = record(data, "after", "boy")["returned"]["regions"][0]
+        back["bytes"] = region(data, moment, "boy")["bytes"]
+        next(found for found in data["moments"] if found["name"] == "after")["calls"] = calls
+    return change
+
+
+def changed_again(data):
+    record(data, "after", "boy")["returned"]["regions"][0]["bytes"] = b"pelXrna\0".hex()
+
+
 # (the change, the recording, the change, verdicts that hold, a note it must
 # begin with, or None for the recording's own)
 CHANGED = [
@@ -131,6 +145,21 @@ CHANGED = [
     ("a shared text left alone is not called shallow", "shallow_copy", left_alone,
      [True, True, True], "boy's name and p's name point at the same text, and the routine "
                          "left it as it was"),
+    ("a shared text changed once the call returned is not the routine's doing",
+     "shallow_copy", returned_as("before", ["person::~person"]), [True, False, True],
+     "the copy was shallow: boy's name and p's name point at the same text; the routine "
+     "left it as it was, and person::~person (which main called once the call had "
+     "returned) changed it"),
+    ("nor when the statement made more than one call", "shallow_copy",
+     returned_as("before", ["person::~person", "log"]), [True, False, True],
+     "the copy was shallow: boy's name and p's name point at the same text; the routine "
+     "left it as it was, and the rest of main's statement (once the call had returned) "
+     "changed it"),
+    ("a shared text changed by the routine, and again after the call", "shallow_copy",
+     changed_again, [True, False, True],
+     "the copy was shallow: boy's name and p's name point at the same text, and the routine "
+     "changed it, and then the rest of main's statement (once the call had returned) "
+     "changed it again"),
     ("a string's spare buffer bytes in boy2", "string_name", byte("after", "boy2", 35, 0x5a),
      [True, True, True], None),
     ("a string's spare buffer bytes in boy", "string_name", byte("after", "boy", 37, 0x5a),

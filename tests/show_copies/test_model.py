@@ -142,7 +142,16 @@ def moment_named(data, name, new):
 # (what is wrong, the recording, the change, words of the message)
 BROKEN = [
     ("another version", "x86-64", lambda d: d.update(version=1),
-     "the recording is of version 1; this show-copies reads version 3"),
+     "the recording is of version 1; this show-copies reads version 4"),
+    ("an argument not read as the call returned", "x86-64",
+     lambda d: record(d, "after", "boy").pop("returned"),
+     "the moment after does not show boy as the call returned"),
+    ("a named argument said to be converted", "x86-64",
+     lambda d: d["parameters"][0].update({"from": "n"}),
+     "parameter 0 is made from something other than a temporary's source"),
+    ("no calls after the call", "x86-64",
+     lambda d: next(m for m in d["moments"] if m["name"] == "after").pop("calls"),
+     "the moment after has no calls"),
     ("no byte order", "x86-64", lambda d: d["target"].update(endian="middle"),
      "the target's byte order is middle"),
     ("registers of no width", "x86-64", lambda d: d["target"].update(word=0),

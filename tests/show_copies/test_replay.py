@@ -80,12 +80,12 @@ def region(data):
 
 # (what is wrong, the file's bytes, words of the refusal)
 DAMAGES = [
-    ("not JSON", b'{"version": 3, ', "it is not JSON"),
-    ("not UTF-8", b'{"version": 3, "output": "\xff"}', "it is not JSON ('utf-8' codec"),
+    ("not JSON", b'{"version": 4, ', "it is not JSON"),
+    ("not UTF-8", b'{"version": 4, "output": "\xff"}', "it is not JSON ('utf-8' codec"),
     ("a JSON list", b"[]", "it is not a JSON object"),
     ("nested too deeply", b"[" * 100000, "it nests too deeply"),
     ("version 1", changed("x86-64", lambda d: d.update(version=1)),
-     "is of version 1; this show-copies reads version 3"),
+     "is of version 1; this show-copies reads version 4"),
     ("version 99", changed("x86-64", lambda d: d.update(version=99)), "is of version 99"),
     ("no program", changed("x86-64", lambda d: d.pop("program")),
      "it does not say what program it ran"),
@@ -150,10 +150,10 @@ DAMAGES = [
     ('a "refusal" that is not text', changed("x86-64", lambda d: d.update(refusal=0)),
      "its refusal is not a text that says why"),
     ('a "refusal" that says nothing',
-     changed("x86-64", only({"version": 3, "refusal": " "})),
+     changed("x86-64", only({"version": 4, "refusal": " "})),
      "its refusal is not a text that says why"),
     ('a "refusal" of two lines',
-     changed("x86-64", only({"version": 3, "refusal": "one\ntwo\x1b[2J"})),
+     changed("x86-64", only({"version": 4, "refusal": "one\ntwo\x1b[2J"})),
      "show-copies: one\\x0atwo\\x1b[2J"),
     ("a string part with words of no bytes",
      changed("string_name", lambda d: part(d, "name").update(word=0)),

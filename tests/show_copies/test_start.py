@@ -86,7 +86,7 @@ class Started:
                 config = json.load(file)
             configs.append(config)
             with open(config["result"], "w") as file:
-                json.dump({"version": 3, "ended": {"how": "exited", "status": 0}}, file)
+                json.dump({"version": 4, "ended": {"how": "exited", "status": 0}}, file)
             self.returncode = 0
 
     def poll(self):

@@ -623,8 +623,7 @@ class Reading:
                                  "tell where the call's statement begins and ends"
                                  % (visible(row.file), function.name))
                 site = plan.site(function, rows, call, length)
-                lines = self.program.lines[site.row.file]
-                site.call_text = plan.call_text(lines, site.unit, routine.name,
+                site.call_text = plan.call_text(site.unit, routine.name,
                                                 (site.row.line, site.row.column))
                 site.rows = rows
                 sites.append(site)

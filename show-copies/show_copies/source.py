@@ -116,6 +116,15 @@ class Unit:
         return reader.words(first, last)
 
     @property
+    def chars(self):
+        """The code, as [(line, column, char)]: comments and directives left
+        out, one space where the source had a gap, and each string or
+        character literal the one character '"' or "'" at its first, so that
+        nothing inside one counts as code."""
+        reader, first, last = self._tokens
+        return reader.chars(first, last)
+
+    @property
     def returned(self):
         """For a return, the text of the returned expression ("" for none)."""
         if self.kind != "return":
@@ -324,6 +333,20 @@ class _Reader:
                 parts.append(" ")
             parts.append(val[index])
         return "".join(parts)
+
+    def chars(self, first, last):
+        """Unit.chars of tokens first..last."""
+        val, kind, starts, where = self.val, self.kind, self.starts, self.where
+        out = []
+        for index in range(first, last + 1):
+            at = starts[index]
+            if index > first and at > starts[index - 1] + len(val[index - 1]):
+                out.append(where(at - 1) + (" ",))
+            if kind[index] in ("s", "c"):
+                out.append(where(at) + ('"' if kind[index] == "s" else "'",))
+            else:
+                out.extend(where(at + step) + (char,) for step, char in enumerate(val[index]))
+        return out
 
     def unit(self, kind, first, last, body):
         first_at = self.starts[first]

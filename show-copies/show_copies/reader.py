@@ -145,8 +145,17 @@ class Program:
         return found.unit_at(line, column) if found is not None else None
 
     def rows(self, function):
-        """The function's rows, each with the source unit it lies in."""
-        return plan.rows_of(function, function.unit.rows, self.unit)
+        """The function's rows, each with the source unit it lies in; Cannot
+        where the source's reading could not follow the code they lie in."""
+        rows = plan.rows_of(function, function.unit.rows, self.unit)
+        for row in rows:
+            doubt = row.unit and self.sources[row.file].doubt(row.unit)
+            if doubt:
+                raise Cannot("cannot follow the source of %s: at %s:%d:%d there is %s, so "
+                             "show-copies cannot tell where its statements begin and end"
+                             % (function.name, visible(row.file), doubt[0], doubt[1],
+                                doubt[2]))
+        return rows
 
 
 class Reading:

@@ -166,6 +166,21 @@ class Source:
             unit = unit.outer
         return unit
 
+    def doubt(self, unit):
+        """The trouble (line, column, what) that puts unit in doubt, or None:
+        the first inside the outermost body around it; for a unit in no body
+        (where a function's code should not be), the nearest in the file."""
+        if not self.trouble:
+            return None
+        body = unit.body
+        while body is not None and body.parent is not None:
+            body = body.parent
+        if body is None:
+            line = unit.start[0]
+            return min(self.trouble, key=lambda found: abs(found[0] - line))
+        inside = [found for found in self.trouble if body.start <= found[:2] <= body.end]
+        return inside[0] if inside else None
+
 
 def parse(text):
     """The Source of text, a C++ file decoded as Latin-1."""

@@ -129,9 +129,9 @@ class Program:
         if path not in self.sources:
             self.sources[path] = None
             try:
-                with open(path, "rb") as file:
+                with open(on_disk(path), "rb") as file:
                     text = file.read().decode("latin-1")
-                changed = os.stat(path).st_mtime
+                changed = os.stat(on_disk(path)).st_mtime
             except OSError:
                 return None
             if changed > self.built + 1:
@@ -1258,6 +1258,12 @@ def hidden_register(arch, formals, returned):
         words = (result or {}).get("hidden") or ""
         found.add(words[3:] if words.startswith("in ") else None)
     return found.pop() if len(found) == 1 else None
+
+
+def on_disk(path):
+    """The bytes of a path from the debug information, whatever the file
+    system encoding of gdb's Python."""
+    return path.encode("utf-8", "surrogateescape")
 
 
 def register_bits(value):

@@ -35,6 +35,8 @@ STACK_BYTES = 512
 STACK_MOST = 1 << 16
 STEPS = 10000           # breakpoint stops before the call, at the most
 STEPS_MOST = 64         # steps through the routine's statements kept, at the most
+TRACED = 2000           # instructions of the call's statement stepped through, at the most
+STACK_WORDS = 8         # words at the stack pointer that a call may take as arguments
 
 
 def execute(command):
@@ -809,9 +811,11 @@ class Reading:
                 pass        # a target that does not tell
         points += forks
         pending = None
+        resume = None
         try:
             for _ in range(STEPS):
-                pc = self.go()
+                pc = self.go() if resume is None else resume
+                resume = None
                 if pc is None:
                     raise Cannot("the program %s before it called %s"
                                  % (self.ended_words(), routine.name))
@@ -826,6 +830,9 @@ class Reading:
                     self.moment("before", starts[pc][0].rows, pc)
                     pending = (starts[pc], self.frame_key(here),
                                self.before(starts[pc][0], parameters))
+                    touched, resume = self.step_through(starts[pc])
+                    pending += (touched,)
+                    continue
                 if pc == stops.entry:
                     break
             else:
@@ -842,13 +849,112 @@ class Reading:
             for site in pending[0]:
                 if site.back == back:
                     if site is not pending[0][0]:
-                        pending = (pending[0], pending[1], self.before(site, parameters))
+                        pending = (pending[0], pending[1], self.before(site, parameters),
+                                   pending[3])
+                    self.check_named(routine, parameters, pending[2], pending[3])
                     return site, pending[1], pending[2]
         caller = older.function() if older is not None else None
         raise Cannot("%s was called from %s, not by a call that show-copies found in the code "
                      "(a call through a pointer?)" % (
                          routine.name, caller.print_name if caller else
                          "code without debug information"))
+
+    def step_through(self, sites):
+        """Steps through the statement's own code from its start to the call
+        of one of the sites, over the calls it makes first: (touched, resume).
+        touched lists the memory the code read, wrote or took the address of,
+        and what each call got in its argument registers and stack words, as
+        (address, size); None where that cannot be told (an operand whose
+        address cannot be said, a step that left the statement). resume is
+        the pc where it stopped, for the run to look at as a stop, or None
+        at the call."""
+        calls = set(site.call for site in sites)
+        rows, unit = sites[0].rows, sites[0].unit
+        key = self.frame_key(gdb.selected_frame())
+        arch = gdb.selected_inferior().architecture()
+        touched = []
+        for _ in range(TRACED):
+            frame = gdb.selected_frame()
+            pc = int(frame.pc())
+            row = plan.row_at(rows, pc - self.bias)
+            if self.frame_key(frame) != key or row is None or \
+                    (row.unit is not unit and row.line):
+                return None, pc
+            text = arch.disassemble(pc)[0]["asm"]
+            try:
+                calling = operands.is_call(self.arch_key, text)
+                accesses = operands.accesses(self.arch_key, text)
+            except ValueError:
+                return None, pc
+            for access in accesses:
+                address = self.effective(frame, access)
+                if address is None:
+                    return None, pc
+                touched.append((address, access.size or 1))
+            if calling:
+                touched.extend(self.passed(frame))
+            if pc - self.bias in calls:
+                return touched, None
+            try:
+                execute("nexti" if calling else "stepi")
+            except gdb.error:
+                return None, None
+            if not self.alive():
+                return None, None
+        return None, int(gdb.selected_frame().pc())
+
+    def effective(self, frame, access):
+        """The address an operand names, from the registers now; None where
+        the text does not say."""
+        if access.absolute is not None:
+            return access.absolute
+        if access.base is None and access.index is None or access.base in ("pc", "rip"):
+            return None
+        total = access.displacement or 0
+        try:
+            for name, scale in ((access.base, 1), (access.index, access.scale)):
+                if name:
+                    total += unsigned(frame.read_register(name)) * scale
+        except (gdb.error, ValueError):
+            return None
+        return total & ((1 << (8 * self.settings["word"])) - 1)
+
+    def passed(self, frame):
+        """What a call about to be made may take as addresses: its argument
+        registers and the words at the stack pointer, each as (address, 1)."""
+        found = []
+        for name in self.registers["arguments"]:
+            try:
+                found.append((unsigned(frame.read_register(name)), 1))
+            except (gdb.error, ValueError):
+                pass
+        word = self.settings["word"]
+        try:
+            sp = unsigned(frame.read_register(self.registers["sp"]))
+            stack = LiveMemory().raw(sp, word * STACK_WORDS)
+        except (gdb.error, ValueError, Unread):
+            return found
+        return found + [(int.from_bytes(stack[at:at + word], self.endian), 1)
+                        for at in range(0, len(stack), word)]
+
+    def check_named(self, routine, parameters, before, touched):
+        """The statement's own code, before the call, uses each record that
+        its source names as an argument taken by value: a source edited
+        since the build may name another record that holds the same bytes."""
+        if touched is None:
+            return
+        # A record with no field has no byte to copy, so nothing to use.
+        by_value = set(p["index"] for p in parameters if p["passed"] == "value" and any(
+            part["kind"] != "padding" for part in self.types[p["type"]]["parts"]))
+        for address, type_, record in before:
+            if record["index"] not in by_value:
+                continue
+            if not any(at < address + type_.sizeof and address < at + size
+                       for at, size in touched):
+                raise Cannot("the code of the statement that calls %s never uses %s, "
+                             "which its source names as the argument: the source is not "
+                             "the one the program was built from (build it again)"
+                             % (routine.name, visible(record["variable"])))
 
     def in_the_routine(self, routine, stops, site, caller_key, parameters, rows):
         """Runs through the routine to its return: the parameters as they

@@ -31,6 +31,9 @@ from show_copies.values import Unread, walk  # noqa: E402
 from show_copies.words import join, visible  # noqa: E402
 
 PAGE = 4096
+TRAPPED = ("the program raised SIGTRAP (as int3, a breakpoint instruction or "
+           "raise(SIGTRAP) does): gdb takes that signal for its own breakpoints, so "
+           "show-copies cannot give it to the program as the program gets it alone")
 STACK_BYTES = 512
 STACK_MOST = 1 << 16
 STEPS = 10000           # breakpoint stops before the call, at the most
@@ -218,8 +221,13 @@ class Reading:
             return None
         stop = self.stop
         if isinstance(stop, gdb.SignalEvent) and not isinstance(stop, gdb.BreakpointEvent):
-            self.ended = {"how": "signal", "signal": self.stop.stop_signal}
+            if stop.stop_signal == "SIGTRAP":
+                raise Cannot(TRAPPED)
+            self.ended = {"how": "signal", "signal": stop.stop_signal}
             return None
+        if stop is not None and not isinstance(stop, gdb.BreakpointEvent):
+            # A trap that is none of gdb's breakpoints: gdb names no signal.
+            raise Cannot(TRAPPED)
         return int(gdb.selected_frame().pc())
 
     def ended_words(self):
@@ -1232,8 +1240,13 @@ class Reading:
         """Writes out, then lets the program run to its end and writes how it ended."""
         write(path, out)
         execute("delete")
-        if self.go() is not None:
-            self.ended = {"how": "stopped"}
+        try:
+            if self.go() is not None:
+                self.ended = {"how": "stopped"}
+        except Cannot as refusal:
+            # What was shown is no longer the program's own run.
+            refuse(self, path, refusal)
+            return
         out["ended"] = self.ended
         write(path, out)
 
@@ -1508,8 +1521,11 @@ def settle():
                     "set print inferior-events off", "set print thread-events off",
                     "set width 0", "set language c++",
                     # The program's signals are its own: each goes to it, as
-                    # without gdb, and its handlers run.
-                    "handle all nostop noprint pass"):
+                    # without gdb, and its handlers run. SIGINT too ("all"
+                    # leaves it out): show-copies never interrupts the program.
+                    # Only SIGTRAP, which gdb's breakpoints use, stops it.
+                    "handle all nostop noprint pass",
+                    "handle SIGINT nostop noprint pass"):
         execute(command)
 
 
@@ -1531,18 +1547,22 @@ def main():
                                             os.path.basename(where.filename), where.lineno)
         out = {"version": VERSION, "refusal": said}
     if "refusal" in out:
-        write(settings["result"], out)
-        if reading.alive():
-            try:
-                execute("kill")
-            except gdb.error:
-                pass
+        refuse(reading, settings["result"], out["refusal"])
         return
     try:
         reading.add_frames(out)
     except (gdb.error, ValueError, KeyError) as error:
         out["frames_refused"] = str(error)
     reading.finish(out, settings["result"])
+
+
+def refuse(reading, path, why):
+    write(path, {"version": VERSION, "refusal": str(why)})
+    if reading.alive():
+        try:
+            execute("kill")
+        except gdb.error:
+            pass
 
 
 if __name__ == "__main__":

@@ -34,6 +34,9 @@ PAGE = 4096
 TRAPPED = ("the program raised SIGTRAP (as int3, a breakpoint instruction or "
            "raise(SIGTRAP) does): gdb takes that signal for its own breakpoints, so "
            "show-copies cannot give it to the program as the program gets it alone")
+EXECS = ("the program replaced itself with another program (exec), as a program "
+         "that starts itself again does: show-copies follows the call in the program "
+         "it started, and cannot follow it into another")
 STACK_BYTES = 512
 STACK_MOST = 1 << 16
 STEPS = 10000           # breakpoint stops before the call, at the most
@@ -172,6 +175,7 @@ class Reading:
         self.endian = settings["endian"]
         self.registers = settings["registers"]
         self.ended = None
+        self.execs = None       # the catchpoint of an exec, where the target has one
         self.stop = None
         self.returned = None
         self.lines = {}         # the source line each moment stopped at
@@ -228,6 +232,8 @@ class Reading:
         if stop is not None and not isinstance(stop, gdb.BreakpointEvent):
             # A trap that is none of gdb's breakpoints: gdb names no signal.
             raise Cannot(TRAPPED)
+        if stop is not None and self.execs is not None and self.execs in stop.breakpoints:
+            raise Cannot(EXECS)
         return int(gdb.selected_frame().pc())
 
     def ended_words(self):
@@ -247,6 +253,13 @@ class Reading:
             raise Cannot("gdb could not start the program: %s" % str(error).strip())
         if not self.alive():
             raise Cannot("the program %s before it started" % self.ended_words())
+        # Once the program replaces itself, the places planned are another
+        # program's (and gdb, re-placing its breakpoints in it, may crash).
+        try:
+            execute("catch exec")
+            self.execs = gdb.breakpoints()[-1]
+        except gdb.error:
+            pass        # a target that does not tell
 
     def moment(self, name, rows, pc):
         """Notes that the run is at a moment, at pc among rows: the line of the

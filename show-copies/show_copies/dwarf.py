@@ -167,6 +167,13 @@ OP_NOT_IN_MEMORY = {0x9e, 0x9f, 0x93}           # implicit_value, stack_value, p
 CHAIN_LIMIT = 32
 
 
+def text(data):
+    """A string of the debug information: UTF-8, and any other byte kept as
+    a surrogate (as os.fsdecode keeps it), so that a file name stays the
+    bytes it was."""
+    return data.decode("utf-8", "surrogateescape")
+
+
 def uleb(data, pos):
     """An unsigned LEB128 at pos, and the position after it."""
     byte = data[pos]
@@ -484,7 +491,7 @@ class Unit:
     def string(self, form, value, attr=None):
         dwarf = self.dwarf
         if form == FORM_string:
-            return value.decode("utf-8", "replace")
+            return text(value)
         if form == FORM_strp:
             return dwarf.c_string(".debug_str", value)
         if form == FORM_line_strp:
@@ -693,7 +700,7 @@ class Dwarf:
         if at >= len(data) or end < 0:
             raise DwarfError("string offset 0x%x is outside %s (0x%x bytes)"
                              % (at, name, len(data)))
-        return data[at:end].decode("utf-8", "replace")
+        return text(data[at:end])
 
     def in_code(self, address):
         """Whether address lies in a code section (always, when the file
@@ -1467,7 +1474,7 @@ class LineHeader:
             dirs = [comp_dir]
             while data[pos] != 0:
                 end = data.index(b"\0", pos)
-                dirs.append(join(comp_dir, data[pos:end].decode("utf-8", "replace")))
+                dirs.append(join(comp_dir, text(data[pos:end])))
                 pos = end + 1
             pos += 1
             self.dirs = dirs
@@ -1482,7 +1489,7 @@ class LineHeader:
     def old_file(self, data, pos, what):
         """A file entry of versions 2 to 4: its name, directory, time and size."""
         end = data.index(b"\0", pos)
-        name = data[pos:end].decode("utf-8", "replace")
+        name = text(data[pos:end])
         index, pos = uleb(data, end + 1)
         _, pos = uleb(data, pos)
         _, pos = uleb(data, pos)

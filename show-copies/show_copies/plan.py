@@ -183,61 +183,6 @@ KEYWORDS = {"return", "co_return", "throw", "new", "delete", "sizeof", "alignof"
             "dynamic_cast"}
 
 
-def code(lines, start, end):
-    """The code between start and end, (line, column) both inclusive, as a
-    list of (line, column, char): comments left out, each string or character
-    literal as the one character '"' or "'", so that no bracket in it counts."""
-    out = []
-    line, column = start
-    state = None
-    while (line, column) <= end and line <= len(lines):
-        text = lines[line - 1]
-        if column > len(text):
-            if state == "line":
-                state = None
-            line, column = line + 1, 1
-            continue
-        char = text[column - 1]
-        two = text[column - 1:column + 1]
-        if state == "block":
-            if two == "*/":
-                state = None
-                column += 1
-        elif state == "line":
-            pass
-        elif state in ('"', "'"):
-            if char == "\\":
-                column += 1
-            elif char == state:
-                state = None
-        elif state and state.startswith(")"):
-            if text.startswith(state, column - 1):
-                column += len(state) - 1
-                state = None
-        elif two == "//":
-            state = "line"
-        elif two == "/*":
-            state = "block"
-            column += 1
-        elif char == '"':
-            raw = re.search(r'(?:u8|[uUL])?R$', text[:column - 1])
-            if raw and not IDENTIFIER.match(text[raw.start() - 1:raw.start()] or " "):
-                opened = text.find("(", column)
-                state = ")" + text[column:opened] + '"'
-                column = opened + 1
-            else:
-                state = '"'
-            out.append((line, column, '"'))
-        elif char == "'" and not (out and re.match(r"[0-9A-Fa-f]", out[-1][2])
-                                  and text[column:column + 1].isalnum()):
-            state = "'"
-            out.append((line, column, "'"))
-        else:
-            out.append((line, column, char))
-        column += 1
-    return out
-
-
 def words(chars):
     return " ".join("".join(char for _, _, char in chars).split())
 
@@ -293,10 +238,10 @@ def split_arguments(chars):
     return [words(part) for part in parts]
 
 
-def call_text(lines, unit, plain, column_at):
+def call_text(unit, plain, column_at):
     """The Call of the routine (named plain) in the statement unit whose
     compiled call the line table puts at column_at, a (line, column)."""
-    chars = code(lines, unit.start, unit.end)
+    chars = unit.chars
     found = calls_in(chars, plain)
     if len(found) > 1:
         # Of several calls, the one whose own place the row gives: GCC puts a

@@ -31,6 +31,12 @@ from show_copies.values import Unread, walk  # noqa: E402
 from show_copies.words import join, visible  # noqa: E402
 
 PAGE = 4096
+TRAPPED = ("the program raised SIGTRAP (as int3, a breakpoint instruction or "
+           "raise(SIGTRAP) does): gdb takes that signal for its own breakpoints, so "
+           "show-copies cannot give it to the program as the program gets it alone")
+EXECS = ("the program replaced itself with another program (exec), as a program "
+         "that starts itself again does: show-copies follows the call in the program "
+         "it started, and cannot follow it into another")
 STACK_BYTES = 512
 STACK_MOST = 1 << 16
 STEPS = 10000           # breakpoint stops before the call, at the most
@@ -41,6 +47,8 @@ STEPS_MOST = 64         # steps through the routine's statements kept, at the mo
 FRAME_REGISTERS = {"x86-64": ("rbp",), "i386": ("ebp",), "windows-x86": ("ebp",),
                    "aarch64": ("x29", "sp"), "armhf": ("r7", "r11", "fp"),
                    "s390x": ("r11",)}
+TRACED = 2000           # instructions of the call's statement stepped through, at the most
+STACK_WORDS = 8         # words at the stack pointer that a call may take as arguments
 
 
 def execute(command):
@@ -135,9 +143,9 @@ class Program:
         if path not in self.sources:
             self.sources[path] = None
             try:
-                with open(path, "rb") as file:
+                with open(on_disk(path), "rb") as file:
                     text = file.read().decode("latin-1")
-                changed = os.stat(path).st_mtime
+                changed = os.stat(on_disk(path)).st_mtime
             except OSError:
                 return None
             if changed > self.built + 1:
@@ -151,8 +159,17 @@ class Program:
         return found.unit_at(line, column) if found is not None else None
 
     def rows(self, function):
-        """The function's rows, each with the source unit it lies in."""
-        return plan.rows_of(function, function.unit.rows, self.unit)
+        """The function's rows, each with the source unit it lies in; Cannot
+        where the source's reading could not follow the code they lie in."""
+        rows = plan.rows_of(function, function.unit.rows, self.unit)
+        for row in rows:
+            doubt = row.unit and self.sources[row.file].doubt(row.unit)
+            if doubt:
+                raise Cannot("cannot follow the source of %s: at %s:%d:%d there is %s, so "
+                             "show-copies cannot tell where its statements begin and end"
+                             % (function.name, visible(row.file), doubt[0], doubt[1],
+                                doubt[2]))
+        return rows
 
 
 class Reading:
@@ -164,6 +181,7 @@ class Reading:
         self.endian = settings["endian"]
         self.registers = settings["registers"]
         self.ended = None
+        self.execs = None       # the catchpoint of an exec, where the target has one
         self.stop = None
         self.returned = None
         self.lines = {}         # the source line each moment stopped at
@@ -213,8 +231,15 @@ class Reading:
             return None
         stop = self.stop
         if isinstance(stop, gdb.SignalEvent) and not isinstance(stop, gdb.BreakpointEvent):
-            self.ended = {"how": "signal", "signal": self.stop.stop_signal}
+            if stop.stop_signal == "SIGTRAP":
+                raise Cannot(TRAPPED)
+            self.ended = {"how": "signal", "signal": stop.stop_signal}
             return None
+        if stop is not None and not isinstance(stop, gdb.BreakpointEvent):
+            # A trap that is none of gdb's breakpoints: gdb names no signal.
+            raise Cannot(TRAPPED)
+        if stop is not None and self.execs is not None and self.execs in stop.breakpoints:
+            raise Cannot(EXECS)
         return int(gdb.selected_frame().pc())
 
     def ended_words(self):
@@ -234,6 +259,13 @@ class Reading:
             raise Cannot("gdb could not start the program: %s" % str(error).strip())
         if not self.alive():
             raise Cannot("the program %s before it started" % self.ended_words())
+        # Once the program replaces itself, the places planned are another
+        # program's (and gdb, re-placing its breakpoints in it, may crash).
+        try:
+            execute("catch exec")
+            self.execs = gdb.breakpoints()[-1]
+        except gdb.error:
+            pass        # a target that does not tell
 
     def moment(self, name, rows, pc):
         """Notes that the run is at a moment, at pc among rows: the line of the
@@ -629,8 +661,7 @@ class Reading:
                                  "tell where the call's statement begins and ends"
                                  % (visible(row.file), function.name))
                 site = plan.site(function, rows, call, length)
-                lines = self.program.lines[site.row.file]
-                site.call_text = plan.call_text(lines, site.unit, routine.name,
+                site.call_text = plan.call_text(site.unit, routine.name,
                                                 (site.row.line, site.row.column))
                 site.rows = rows
                 sites.append(site)
@@ -884,9 +915,11 @@ class Reading:
                 pass        # a target that does not tell
         points += forks
         pending = None
+        resume = None
         try:
             for _ in range(STEPS):
-                pc = self.go()
+                pc = self.go() if resume is None else resume
+                resume = None
                 if pc is None:
                     raise Cannot("the program %s before it called %s"
                                  % (self.ended_words(), routine.name))
@@ -901,6 +934,9 @@ class Reading:
                     self.moment("before", starts[pc][0].rows, pc)
                     pending = (starts[pc], self.frame_key(here),
                                self.before(starts[pc][0], parameters))
+                    touched, resume = self.step_through(starts[pc])
+                    pending += (touched,)
+                    continue
                 if pc == stops.entry:
                     break
             else:
@@ -917,13 +953,112 @@ class Reading:
             for site in pending[0]:
                 if site.back == back:
                     if site is not pending[0][0]:
-                        pending = (pending[0], pending[1], self.before(site, parameters))
+                        pending = (pending[0], pending[1], self.before(site, parameters),
+                                   pending[3])
+                    self.check_named(routine, parameters, pending[2], pending[3])
                     return site, pending[1], pending[2]
         caller = older.function() if older is not None else None
         raise Cannot("%s was called from %s, not by a call that show-copies found in the code "
                      "(a call through a pointer?)" % (
                          routine.name, caller.print_name if caller else
                          "code without debug information"))
+
+    def step_through(self, sites):
+        """Steps through the statement's own code from its start to the call
+        of one of the sites, over the calls it makes first: (touched, resume).
+        touched lists the memory the code read, wrote or took the address of,
+        and what each call got in its argument registers and stack words, as
+        (address, size); None where that cannot be told (an operand whose
+        address cannot be said, a step that left the statement). resume is
+        the pc where it stopped, for the run to look at as a stop, or None
+        at the call."""
+        calls = set(site.call for site in sites)
+        rows, unit = sites[0].rows, sites[0].unit
+        key = self.frame_key(gdb.selected_frame())
+        arch = gdb.selected_inferior().architecture()
+        touched = []
+        for _ in range(TRACED):
+            frame = gdb.selected_frame()
+            pc = int(frame.pc())
+            row = plan.row_at(rows, pc - self.bias)
+            if self.frame_key(frame) != key or row is None or \
+                    (row.unit is not unit and row.line):
+                return None, pc
+            text = arch.disassemble(pc)[0]["asm"]
+            try:
+                calling = operands.is_call(self.arch_key, text)
+                accesses = operands.accesses(self.arch_key, text)
+            except ValueError:
+                return None, pc
+            for access in accesses:
+                address = self.effective(frame, access)
+                if address is None:
+                    return None, pc
+                touched.append((address, access.size or 1))
+            if calling:
+                touched.extend(self.passed(frame))
+            if pc - self.bias in calls:
+                return touched, None
+            try:
+                execute("nexti" if calling else "stepi")
+            except gdb.error:
+                return None, None
+            if not self.alive():
+                return None, None
+        return None, int(gdb.selected_frame().pc())
+
+    def effective(self, frame, access):
+        """The address an operand names, from the registers now; None where
+        the text does not say."""
+        if access.absolute is not None:
+            return access.absolute
+        if access.base is None and access.index is None or access.base in ("pc", "rip"):
+            return None
+        total = access.displacement or 0
+        try:
+            for name, scale in ((access.base, 1), (access.index, access.scale)):
+                if name:
+                    total += unsigned(frame.read_register(name)) * scale
+        except (gdb.error, ValueError):
+            return None
+        return total & ((1 << (8 * self.settings["word"])) - 1)
+
+    def passed(self, frame):
+        """What a call about to be made may take as addresses: its argument
+        registers and the words at the stack pointer, each as (address, 1)."""
+        found = []
+        for name in self.registers["arguments"]:
+            try:
+                found.append((unsigned(frame.read_register(name)), 1))
+            except (gdb.error, ValueError):
+                pass
+        word = self.settings["word"]
+        try:
+            sp = unsigned(frame.read_register(self.registers["sp"]))
+            stack = LiveMemory().raw(sp, word * STACK_WORDS)
+        except (gdb.error, ValueError, Unread):
+            return found
+        return found + [(int.from_bytes(stack[at:at + word], self.endian), 1)
+                        for at in range(0, len(stack), word)]
+
+    def check_named(self, routine, parameters, before, touched):
+        """The statement's own code, before the call, uses each record that
+        its source names as an argument taken by value: a source edited
+        since the build may name another record that holds the same bytes."""
+        if touched is None:
+            return
+        # A record with no field has no byte to copy, so nothing to use.
+        by_value = set(p["index"] for p in parameters if p["passed"] == "value" and any(
+            part["kind"] != "padding" for part in self.types[p["type"]]["parts"]))
+        for address, type_, record in before:
+            if record["index"] not in by_value:
+                continue
+            if not any(at < address + type_.sizeof and address < at + size
+                       for at, size in touched):
+                raise Cannot("the code of the statement that calls %s never uses %s, "
+                             "which its source names as the argument: the source is not "
+                             "the one the program was built from (build it again)"
+                             % (routine.name, visible(record["variable"])))
 
     def in_the_routine(self, routine, stops, site, caller_key, parameters, rows):
         """Runs through the routine to its return: the parameters as they
@@ -1294,8 +1429,13 @@ class Reading:
         """Writes out, then lets the program run to its end and writes how it ended."""
         write(path, out)
         execute("delete")
-        if self.go() is not None:
-            self.ended = {"how": "stopped"}
+        try:
+            if self.go() is not None:
+                self.ended = {"how": "stopped"}
+        except Cannot as refusal:
+            # What was shown is no longer the program's own run.
+            refuse(self, path, refusal)
+            return
         out["ended"] = self.ended
         write(path, out)
 
@@ -1426,6 +1566,12 @@ def hidden_register(arch, formals, returned):
         words = (result or {}).get("hidden") or ""
         found.add(words[3:] if words.startswith("in ") else None)
     return found.pop() if len(found) == 1 else None
+
+
+def on_disk(path):
+    """The bytes of a path from the debug information, whatever the file
+    system encoding of gdb's Python."""
+    return path.encode("utf-8", "surrogateescape")
 
 
 def register_bits(value):
@@ -1576,8 +1722,11 @@ def settle():
                     "set print inferior-events off", "set print thread-events off",
                     "set width 0", "set language c++",
                     # The program's signals are its own: each goes to it, as
-                    # without gdb, and its handlers run.
-                    "handle all nostop noprint pass"):
+                    # without gdb, and its handlers run. SIGINT too ("all"
+                    # leaves it out): show-copies never interrupts the program.
+                    # Only SIGTRAP, which gdb's breakpoints use, stops it.
+                    "handle all nostop noprint pass",
+                    "handle SIGINT nostop noprint pass"):
         execute(command)
 
 
@@ -1599,18 +1748,22 @@ def main():
                                             os.path.basename(where.filename), where.lineno)
         out = {"version": VERSION, "refusal": said}
     if "refusal" in out:
-        write(settings["result"], out)
-        if reading.alive():
-            try:
-                execute("kill")
-            except gdb.error:
-                pass
+        refuse(reading, settings["result"], out["refusal"])
         return
     try:
         reading.add_frames(out)
     except (gdb.error, ValueError, KeyError) as error:
         out["frames_refused"] = str(error)
     reading.finish(out, settings["result"])
+
+
+def refuse(reading, path, why):
+    write(path, {"version": VERSION, "refusal": str(why)})
+    if reading.alive():
+        try:
+            execute("kill")
+        except gdb.error:
+            pass
 
 
 if __name__ == "__main__":

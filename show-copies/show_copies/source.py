@@ -116,6 +116,15 @@ class Unit:
         return reader.words(first, last)
 
     @property
+    def chars(self):
+        """The code, as [(line, column, char)]: comments and directives left
+        out, one space where the source had a gap, and each string or
+        character literal the one character '"' or "'" at its first, so that
+        nothing inside one counts as code."""
+        reader, first, last = self._tokens
+        return reader.chars(first, last)
+
+    @property
     def returned(self):
         """For a return, the text of the returned expression ("" for none)."""
         if self.kind != "return":
@@ -156,6 +165,21 @@ class Source:
         while unit is not None and unit.span[1] < offset:
             unit = unit.outer
         return unit
+
+    def doubt(self, unit):
+        """The trouble (line, column, what) that puts unit in doubt, or None:
+        the first inside the outermost body around it; for a unit in no body
+        (where a function's code should not be), the nearest in the file."""
+        if not self.trouble:
+            return None
+        body = unit.body
+        while body is not None and body.parent is not None:
+            body = body.parent
+        if body is None:
+            line = unit.start[0]
+            return min(self.trouble, key=lambda found: abs(found[0] - line))
+        inside = [found for found in self.trouble if body.start <= found[:2] <= body.end]
+        return inside[0] if inside else None
 
 
 def parse(text):
@@ -324,6 +348,20 @@ class _Reader:
                 parts.append(" ")
             parts.append(val[index])
         return "".join(parts)
+
+    def chars(self, first, last):
+        """Unit.chars of tokens first..last."""
+        val, kind, starts, where = self.val, self.kind, self.starts, self.where
+        out = []
+        for index in range(first, last + 1):
+            at = starts[index]
+            if index > first and at > starts[index - 1] + len(val[index - 1]):
+                out.append(where(at - 1) + (" ",))
+            if kind[index] in ("s", "c"):
+                out.append(where(at) + ('"' if kind[index] == "s" else "'",))
+            else:
+                out.extend(where(at + step) + (char,) for step, char in enumerate(val[index]))
+        return out
 
     def unit(self, kind, first, last, body):
         first_at = self.starts[first]

@@ -425,6 +425,11 @@ def elf(sections, bits=64, order="<"):
     return ident + rest + body + b"".join(headers)
 
 
+def raw(text):
+    """A name's bytes: UTF-8, and any byte that is not as a surrogate."""
+    return text.encode("utf-8", "surrogateescape")
+
+
 CODE = 0x1000
 CODE_SIZE = 0x1000
 SHF_ALLOC_EXEC = 0x6
@@ -459,7 +464,7 @@ class Debug:
     def string(self, text, section=".debug_str"):
         data = self.part(section)
         at = len(data)
-        data += text.encode() + b"\0"
+        data += raw(text) + b"\0"
         return at
 
     def unit(self, root, version=5, offset_size=4, address_size=8):
@@ -558,7 +563,7 @@ class Debug:
         if form == A.FORM_sdata:
             return sleb(value)
         if form == A.FORM_string:
-            return value.encode() + b"\0"
+            return raw(value) + b"\0"
         if form in (A.FORM_flag_present, A.FORM_implicit_const):
             return b""
         if form == A.FORM_exprloc:
@@ -814,10 +819,10 @@ class LineTest(unittest.TestCase):
                 uleb(A.FORM_udata) + uleb(5) + uleb(A.FORM_data16)
             tables += uleb(len(files))
             for name, index, md5 in files:
-                tables += name.encode() + b"\0" + uleb(index) + md5
+                tables += raw(name) + b"\0" + uleb(index) + md5
         else:
-            tables = b"".join(x.encode() + b"\0" for x in dirs) + b"\0"
-            tables += b"".join(name.encode() + b"\0" + uleb(index) + uleb(0) + uleb(0)
+            tables = b"".join(raw(x) + b"\0" for x in dirs) + b"\0"
+            tables += b"".join(raw(name) + b"\0" + uleb(index) + uleb(0) + uleb(0)
                                for name, index, _ in files) + b"\0"
         rest = bytes([min_length]) + (bytes([1]) if version >= 4 else b"") + \
             bytes([1, (-3) & 0xff, 12, opcode_base]) + lengths + tables
@@ -892,13 +897,17 @@ class LineTest(unittest.TestCase):
             # version, offset size, directories, files (name, directory, md5),
             # and the files expected by number
             (2, 4, ["inc", "/usr/include"],
-             [("a.c", 0, b""), ("b.h", 1, b""), ("c.h", 2, b""), ("/abs/d.h", 1, b"")],
+             [("a.c", 0, b""), ("b.h", 1, b""), ("c.h", 2, b""), ("/abs/d.h", 1, b""),
+              ("s\udce9.h", 1, b"")],
              {1: ("/work/a.c", None), 2: ("/work/inc/b.h", None),
-              3: ("/usr/include/c.h", None), 4: ("/abs/d.h", None)}),
+              3: ("/usr/include/c.h", None), 4: ("/abs/d.h", None),
+              5: ("/work/inc/s\udce9.h", None)}),
             (5, 8, ["/work", "sub", "/usr/include"],
-             [("a.c", 0, md5), ("a.c", 0, md5), ("b.h", 1, bytes(16)), ("c.h", 2, md5)],
+             [("a.c", 0, md5), ("a.c", 0, md5), ("b.h", 1, bytes(16)), ("c.h", 2, md5),
+              ("\u00e9\udce9.h", 1, md5)],
              {0: ("/work/a.c", md5.hex()), 1: ("/work/a.c", md5.hex()),
-              2: ("/work/sub/b.h", "0" * 32), 3: ("/usr/include/c.h", md5.hex())}),
+              2: ("/work/sub/b.h", "0" * 32), 3: ("/usr/include/c.h", md5.hex()),
+              4: ("/work/sub/\u00e9\udce9.h", md5.hex())}),
         ]
         for version, offset_size, dirs, files, expected in cases:
             with self.subTest(version=version):

@@ -103,7 +103,7 @@ class CallTest(unittest.TestCase):
 
     def unit(self, text, needle):
         whole = "void f() {\n%s\n}\n" % text
-        return source.parse(whole).unit_at(2, column(whole, 2, needle)), ["", text]
+        return source.parse(whole).unit_at(2, column(whole, 2, needle))
 
     def test_the_call_and_its_arguments_from_the_statement(self):
         cases = [
@@ -111,21 +111,25 @@ class CallTest(unittest.TestCase):
             ("person b = moved(team.lead /* ) */, \"a,b\", f(1, 2));", "moved", "person b =",
              ["team.lead", "\"", "f(1, 2)"], ";"),
             ("printf(\"%d\\n\", g(x).no);", "g", "printf(\" ,", ["x"], ".no);"),
+            # Literals with prefixes, a digit separator, a raw string, a directive.
+            ("person b = modify_by_value(boy, u8'a', 'a', 1'000);", "modify", "person b =",
+             ["boy", "'", "'", "1'000"], ";"),
+            ("person b = f(R\"x(a, \"b)x\",\n#define N 2\nboy);", "f", "person b =",
+             ["\"", "boy"], ";"),
         ]
         for text, callee, before, arguments, after in cases:
             with self.subTest(text):
-                unit, lines = self.unit(text, callee)
-                call = plan.call_text(lines, unit, {"modify": "modify_by_value"}.get(callee,
-                                                                                     callee),
+                unit = self.unit(text, callee)
+                call = plan.call_text(unit, {"modify": "modify_by_value"}.get(callee, callee),
                                       (2, column(text, 1, callee)))
                 self.assertEqual(call.arguments, arguments)
                 self.assertEqual(call.after, after)
 
     def test_two_calls_in_one_statement_are_told_apart_by_column(self):
         text = "x = f(a).no + f(b).no;"
-        unit, lines = self.unit(text, "x")
-        first = plan.call_text(lines, unit, "f", (2, column(text, 1, "(")))
-        second = plan.call_text(lines, unit, "f", (2, column(text, 1, "(", 1)))
+        unit = self.unit(text, "x")
+        first = plan.call_text(unit, "f", (2, column(text, 1, "(")))
+        second = plan.call_text(unit, "f", (2, column(text, 1, "(", 1)))
         self.assertEqual((first.arguments, second.arguments), (["a"], ["b"]))
 
     def test_where_the_result_is_kept(self):
@@ -156,8 +160,8 @@ class CallTest(unittest.TestCase):
         ]
         for text, expected in cases:
             with self.subTest(text):
-                unit, lines = self.unit(text, text[0])
-                call = plan.call_text(lines, unit, "modify_by_value",
+                unit = self.unit(text, text[0])
+                call = plan.call_text(unit, "modify_by_value",
                                       (2, column(text, 1, "modify")))
                 if isinstance(expected, str):
                     with self.assertRaises(Cannot) as refused:

@@ -355,6 +355,28 @@ class TroubleTest(unittest.TestCase):
                     self.assertEqual((unit.kind, unit.start, unit.end),
                                      (kind, marks["«", mark], marks["»", mark]))
 
+    def test_a_unit_is_in_doubt_where_trouble_lies_in_its_body(self):
+        # (what, snippet with @1 at the unit asked about, the trouble's words or None)
+        cases = [
+            ("none in the file", "void f() { @1x(); }\n", None),
+            ("in another function", "void f() { x()); }\nvoid g() { @1y(); }\n", None),
+            ("in a lambda of the same function",
+             "void f() { auto l = [] { y() }; @1x(); }\n", "does not end with"),
+            ("in the same function", "void f() { @1x(); y() }\n", "does not end with"),
+            ("braces of macros",
+             "#define BEGIN {\n#define END }\nint main() BEGIN\n    int @1n = x();\n"
+             "    return n;\nEND\n", "does not end with"),
+        ]
+        for what, snippet, expected in cases:
+            with self.subTest(what):
+                text, marks = unmark(snippet)
+                source = parse(text)
+                doubt = source.doubt(source.unit_at(*marks["@", 1][0]))
+                if expected is None:
+                    self.assertIsNone(doubt)
+                else:
+                    self.assertIn(expected, doubt[2])
+
     def test_damaged_text_never_raises(self):
         text = "".join(unmark(snippet)[0] for _, snippet, _ in CASES)
         chance = random.Random(1)

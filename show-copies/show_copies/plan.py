@@ -427,11 +427,68 @@ def harmless(name):
     return bool(name) and bool(HARMLESS.search(name))
 
 
-def resolve(info, wanted, signature):
+def spelled(signature):
+    """A signature as --call compares it: without spaces, the template
+    arguments of the function's name (print(point) names print<point>), or
+    the top-level const of a parameter, which is not part of the type."""
+    opened = depth = None
+    for at, char in enumerate(signature):
+        if char == "<":
+            depth = (depth or 0) + 1
+        elif char == ">" and depth:
+            depth -= 1
+        elif char == "(" and not depth and not signature[:at].rstrip().endswith("operator"):
+            opened = at
+            break
+    if opened is None or not signature.rstrip().endswith(")"):
+        return signature.replace(" ", "")
+    name = signature[:opened].strip()
+    if name.endswith(">") and not re.search(r"operator\s*[<>]+$", name):
+        name = name[:template_start(name)]
+    parameters = []
+    for parameter in split_top(signature[opened + 1:signature.rstrip().rindex(")")]):
+        # const T& is T const&, as gdb writes it.
+        leading = re.match(r"\s*(const|volatile)\s+([^*&]+)(.*)$", parameter, re.S)
+        if leading:
+            parameter = "%s %s%s" % (leading.group(2), leading.group(1), leading.group(3))
+        words = parameter.replace("*", " * ").replace("&", " & ").split()
+        # A qualifier of the parameter itself, not of what it points at.
+        while words and words[-1] in ("const", "volatile"):
+            words.pop()
+        parameters.append("".join(words))
+    return "%s(%s)" % (name.replace(" ", ""), ",".join(parameters))
+
+
+def template_start(name):
+    """Where the template arguments that end name begin."""
+    depth = 0
+    for at in range(len(name) - 1, -1, -1):
+        depth += {">": 1, "<": -1}.get(name[at], 0)
+        if depth == 0:
+            return at
+    return len(name)
+
+
+def split_top(text):
+    """text split at the commas that no bracket holds."""
+    parts, depth, current = [], 0, ""
+    for char in text:
+        depth += {"<": 1, "(": 1, "[": 1, ">": -1, ")": -1, "]": -1}.get(char, 0)
+        if char == "," and depth == 0:
+            parts.append(current)
+            current = ""
+        else:
+            current += char
+    return parts + [current] if current.strip() or parts else parts
+
+
+def resolve(info, wanted, signature, takes_record=None):
     """The one Function of the program that wanted names: its name, its
     qualified name (ns::f), or its signature as gdb writes it (f(person));
-    Cannot, listing them, when none does or several do."""
-    squeezed = wanted.replace(" ", "")
+    Cannot, listing them, when none does or several do. Of several with one
+    name, the one that takes a record is the one meant, where only one
+    does (takes_record(function) tells)."""
+    squeezed = spelled(wanted)
     found = []
     for function in info.functions:
         if not function.ranges:
@@ -442,7 +499,7 @@ def resolve(info, wanted, signature):
     if not found:
         # By signature, in any namespace: f(point) names ns::f(point) too.
         for function in info.functions:
-            written = signature(function).replace(" ", "") if function.ranges else ""
+            written = spelled(signature(function)) if function.ranges else ""
             if written == squeezed or written.endswith("::" + squeezed):
                 found.append(function)
     if not found:
@@ -456,10 +513,14 @@ def resolve(info, wanted, signature):
     if len(found) > 1:
         # A name with its namespace picks the function of that name; a bare
         # one names them all (shift is left::shift and right::shift too).
-        exact = [f for f in found if signature(f).replace(" ", "") == squeezed or
+        exact = [f for f in found if spelled(signature(f)) == squeezed or
                  ("::" in wanted and f.qualified_name == wanted)]
         if len(exact) == 1:
             found = exact
+    if len(found) > 1 and takes_record is not None:
+        taking = [f for f in found if takes_record(f)]
+        if len(taking) == 1:
+            found = taking
     if not found:
         inlined = [f for f in info.only_inlined if wanted in (f.name, f.qualified_name)]
         if inlined:

@@ -398,6 +398,20 @@ class Reading:
     def signature(self, function):
         return self.gdb_function(function)[0].print_name
 
+    def takes_record(self, function):
+        """Whether a function has a parameter that is, refers to or points at a record."""
+        try:
+            fields = self.gdb_function(function)[0].type.strip_typedefs().fields()
+        except (Cannot, gdb.error):
+            return False
+        for field in fields:
+            type_ = field.type.strip_typedefs() if field.type is not None else None
+            if type_ is not None and type_.code in POINTERS:
+                type_ = type_.target().strip_typedefs()
+            if type_ is not None and is_record(type_) and not field.artificial:
+                return True
+        return False
+
     def parameters(self, routine):
         """The routine's parameters that are records, or that refer to or point
         at one: [{name, type, passed, index, symbol}]."""
@@ -588,7 +602,8 @@ class Reading:
         self.start()
         self.bias = self.find_bias()
         arch = gdb.selected_inferior().architecture()
-        routine = plan.resolve(self.program.dwarf, self.settings["function"], self.signature)
+        routine = plan.resolve(self.program.dwarf, self.settings["function"], self.signature,
+                               self.takes_record)
         parameters = self.parameters(routine)
         sites = self.find_sites(routine, arch)
         rows = self.program.rows(routine)

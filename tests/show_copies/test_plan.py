@@ -254,6 +254,23 @@ class ResolveTest(unittest.TestCase):
                 self.assertIn(says, str(refused.exception))
 
 
+class SpelledTest(unittest.TestCase):
+    def test_a_signature_as_a_learner_writes_it_is_the_one_gdb_writes(self):
+        for learner, gdb in [("print(point)", "print<point>(point)"),
+                             ("print(pair<double,int>)",
+                              "print<pair<double, int> >(pair<double, int>)"),
+                             ("f(const point)", "f(point)"), ("f(point const)", "f(point)"),
+                             ("f(const point&)", "f(point const&)"),
+                             ("f(point* const)", "f(point*)"), ("f(point, int)", "f(point,int)")]:
+            with self.subTest(learner):
+                self.assertEqual(plan.spelled(learner), plan.spelled(gdb))
+        # What is part of the type stays.
+        for one, other in [("f(const point*)", "f(point*)"), ("f(const point&)", "f(point&)"),
+                           ("f<int>(point)", "g(point)")]:
+            with self.subTest(one):
+                self.assertNotEqual(plan.spelled(one), plan.spelled(other))
+
+
 class HarmlessTest(unittest.TestCase):
     def test_what_a_return_may_call(self):
         for name, expected in [("person::person(person&&)", True),

@@ -282,16 +282,152 @@ def split_arguments(chars):
     return [words(part) for part in parts]
 
 
-def call_text(lines, unit, plain, column_at):
-    """The Call of the routine (named plain) in the statement unit whose
-    compiled call the line table puts at column_at, a (line, column)."""
+class Found:
+    """One call in a statement's chars: the indices of its first and last
+    characters, the places a line table may give for it, the callee's text
+    and the arguments' texts."""
+
+    def __init__(self, first, last, places, callee, arguments):
+        self.first, self.last, self.places = first, last, places
+        self.callee, self.arguments = callee, arguments
+
+    def holds(self, other):
+        return self is not other and self.first <= other.first and other.last <= self.last
+
+
+def found_calls(chars, plain, member):
+    """Each call of the function named plain in chars, as a Found: spelled
+    as a call, or, for an operator, as the operator between its operands (a
+    member operator gets the left one as this)."""
+    found = []
+    for first, paren, close, name in calls_in(chars, plain):
+        # GCC puts a call at its "(", Clang at the start of its callee.
+        found.append(Found(first, close, {chars[at][:2] for at in (paren, first, name)},
+                           words(chars[first:paren]),
+                           split_arguments(chars[paren + 1:close])))
+    symbol = re.match(r"operator\s*(%s)$" % "|".join(re.escape(o) for o in BINARY), plain)
+    if symbol:
+        for left, at, right, end in infix(chars, symbol.group(1)):
+            operands = [words(chars[left:at]), words(chars[at + len(symbol.group(1)):end + 1])]
+            # GCC puts the call at its right operand, Clang at the operator.
+            found.append(Found(left, end, {chars[at][:2], chars[right][:2]}, plain,
+                               operands[1:] if member else operands))
+    return found
+
+
+# The binary operators that a function may overload, by how tightly each
+# binds (the lower, the tighter).
+BINARY = {"->*": 4, ".*": 4, "*": 5, "/": 5, "%": 5, "+": 6, "-": 6, "<<": 7, ">>": 7,
+          "<=>": 8, "<": 9, "<=": 9, ">": 9, ">=": 9, "==": 10, "!=": 10, "&": 11, "^": 12,
+          "|": 13, "&&": 14, "||": 15}
+PUNCTUATION = sorted(set(BINARY) | {"::", "->", "++", "--", "+=", "-=", "*=", "/=", "%=",
+                                    "&=", "|=", "^=", "<<=", ">>=", "..."},
+                     key=len, reverse=True)
+STOPS = {";", ",", "?", ":", "=", "{", "}", "return", "co_return", "throw", "co_yield",
+         "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>=", "..."}
+
+
+def tokens(chars):
+    """The chars as tokens: [(first index, end index, text)]."""
+    text = "".join(char for _, _, char in chars)
+    out = []
+    at = 0
+    while at < len(text):
+        if text[at].isspace():
+            at += 1
+            continue
+        word = re.match(r"\.?[0-9](?:[eEpP][+-]|'[0-9A-Za-z_]|[0-9A-Za-z_.])*|"
+                        r"[A-Za-z_\x80-\xff][\w\x80-\xff]*", text[at:])
+        length = len(word.group()) if word else next(
+            (len(p) for p in PUNCTUATION if text.startswith(p, at)), 1)
+        out.append((at, at + length, text[at:at + length]))
+        at += length
+    return out
+
+
+def operand_end(token):
+    return token[2] in (")", "]", '"', "'") or \
+        (re.match(r"[\w\x80-\xff]", token[2]) is not None and token[2] not in STOPS)
+
+
+def infix(chars, symbol):
+    """Each use of the binary operator symbol in chars: (left, at, right, end),
+    indices of its left operand's first character, of the operator, of its
+    right operand's first character and of that operand's last."""
+    items = tokens(chars)
+    level = BINARY[symbol]
+    pairs = {}
+    stack = []
+    for i, (_, _, text) in enumerate(items):
+        if text in ("(", "[", "{"):
+            stack.append(i)
+        elif text in (")", "]", "}") and stack:
+            pairs[i] = stack.pop()
+            pairs[pairs[i]] = i
+    found = []
+    for t, (at, _, text) in enumerate(items):
+        if text != symbol or t == 0 or not operand_end(items[t - 1]):
+            continue
+        # Leftwards over what binds at least as tightly (the operators are
+        # left-associative), rightwards over what binds more tightly.
+        i = t - 1
+        while i >= 0:
+            word = items[i][2]
+            if word in (")", "]", "}") and i in pairs and word != "}":
+                i = pairs[i] - 1
+                continue
+            if word in STOPS or word in ("(", "[", "{", ")", "]", "}"):
+                break
+            if word in BINARY and i > 0 and operand_end(items[i - 1]) and BINARY[word] > level:
+                break
+            i -= 1
+        left = i + 1
+        j = t + 1
+        expecting = True
+        while j < len(items):
+            word = items[j][2]
+            if word in ("(", "[") and j in pairs:
+                j = pairs[j] + 1
+                expecting = False
+                continue
+            if word in STOPS or word in (")", "]", "}", "(", "[", "{"):
+                break
+            if word in BINARY and not expecting:
+                if BINARY[word] >= level:
+                    break
+                expecting = True
+            else:
+                expecting = word in ("::", ".", "->") or (word in BINARY or word in
+                                                          ("!", "~", "++", "--") and expecting)
+            j += 1
+        if left < t and j > t + 1:
+            found.append((items[left][0], at, items[t + 1][0], items[j - 1][1] - 1))
+    return found
+
+
+def call_text(lines, unit, plain, column_at, member=False, ordinal=None):
+    """The Call of the routine (named plain; member, if it takes this) in the
+    statement unit whose compiled call the line table puts at column_at, a
+    (line, column). Where one place of the line table holds several calls of
+    it, ordinal is this one's place among them in the code."""
     chars = code(lines, unit.start, unit.end)
-    found = calls_in(chars, plain)
+    found = found_calls(chars, plain, member)
+    if ordinal is not None:
+        # The calls of one place of the line table, in the order they
+        # return: told apart only where each holds the one before it, as
+        # f(f(a)), which must return first.
+        chain = sorted(found, key=lambda one: one.last - one.first)
+        if all(outer.holds(inner) for inner, outer in zip(chain, chain[1:])) and \
+                ordinal < len(chain):
+            found = [chain[ordinal]]
+        else:
+            raise Cannot("the statement at line %d calls %s several times in the code of one "
+                         "place of its source, and not one inside another: show-copies "
+                         "cannot tell the calls apart there, so it shows a call in a "
+                         "statement of its own" % (column_at[0], plain))
     if len(found) > 1:
-        # Of several calls, the one whose own place the row gives: GCC puts a
-        # call at its "(", Clang at the start of its callee.
-        found = [one for one in found
-                 if column_at in (chars[one[1]][:2], chars[one[0]][:2], chars[one[3]][:2])]
+        # Of several calls, the one whose own place the row gives.
+        found = [one for one in found if column_at in one.places]
     if not found:
         raise Cannot("cannot find the call of %s in the text of the statement at line %d "
                      "(a macro, or a call through another name?)" % (plain, column_at[0]))
@@ -299,9 +435,9 @@ def call_text(lines, unit, plain, column_at):
         raise Cannot("the statement at line %d calls %s more than once, and its line table "
                      "does not say which call this is: show-copies shows a call in a "
                      "statement of its own" % (column_at[0], plain))
-    first, paren, close, _ = found[0]
-    return Call(words(chars[:first]), words(chars[first:paren]),
-                split_arguments(chars[paren + 1:close]), words(chars[close + 1:]))
+    one = found[0]
+    return Call(words(chars[:one.first]), one.callee, one.arguments,
+                words(chars[one.last + 1:]))
 
 
 def lvalue(text):

@@ -412,6 +412,11 @@ class Reading:
                 return True
         return False
 
+    def is_member(self, routine):
+        """Whether the routine takes this: a member function."""
+        _, block = self.gdb_function(routine)
+        return any(item.is_argument and item.name == "this" for item in block)
+
     def parameters(self, routine):
         """The routine's parameters that are records, or that refer to or point
         at one: [{name, type, passed, index, symbol}]."""
@@ -444,7 +449,14 @@ class Reading:
             raise Cannot("%s takes no record%s: show-copies shows records (struct, class or "
                          "union) that a function takes by value, by reference or by pointer"
                          % (symbol.print_name, said))
-        for parameter in found:
+        # A stream that an operator<< takes by reference, beside the record
+        # it takes by value, is no copy to show: the standard library's
+        # records taken so are left out then.
+        if any(parameter["passed"] == "value" for parameter in found):
+            found = [parameter for parameter in found if parameter["passed"] == "value" or
+                     not (parameter["record"].name or "").startswith("std::")]
+        for index, parameter in enumerate(found):
+            parameter["index"] = index
             parameter["type"] = self.types.key(parameter["record"])
         return found
 
@@ -496,14 +508,13 @@ class Reading:
                 continue
             refuse_optimised(function, makes_calls)
             rows = self.program.rows(function)
+            member = self.is_member(routine)
             for call, length in calls:
                 row = plan.row_at(rows, call)
-                if row is not None and sum(row.address <= other < row.end
-                                           for other, _ in calls) > 1:
-                    raise Cannot("%s calls %s twice in the code of one place of its source "
-                                 "(line %d): show-copies cannot tell the calls apart there, "
-                                 "so it shows a call in a statement of its own"
-                                 % (function.name, routine.name, row.line))
+                # Calls in the code of one place of the source (f(f(a))), in order.
+                shared = sorted(other for other, _ in calls
+                                if row is not None and row.address <= other < row.end)
+                ordinal = shared.index(call) if len(shared) > 1 else None
                 if row is not None and self.program.source(row.file) is None:
                     raise Cannot("cannot read %s, the source of %s: show-copies needs it to "
                                  "tell where the call's statement begins and ends"
@@ -511,7 +522,8 @@ class Reading:
                 site = plan.site(function, rows, call, length)
                 lines = self.program.lines[site.row.file]
                 site.call_text = plan.call_text(lines, site.unit, routine.name,
-                                                (site.row.line, site.row.column))
+                                                (site.row.line, site.row.column), member,
+                                                ordinal)
                 site.rows = rows
                 sites.append(site)
         if not sites:

@@ -480,6 +480,27 @@ def balanced(text):
     return depth == 0
 
 
+def passed_on(before, after):
+    """Whether the code around a call hands its result straight to other
+    code that keeps no named record of it: it is another call's argument
+    (show(f(a))), an operator's operand (std::cout << f(a)), or returned."""
+    opened = []
+    for char in before:
+        if char in "([{":
+            opened.append(char)
+        elif char in ")]}" and opened:
+            opened.pop()
+    if "{" in opened:
+        return False            # a member of a braced list
+    if opened and opened[-1] == "(":
+        # Another call's argument, not parentheses around the call itself.
+        return bool(re.search(r"[\w\x80-\xff)\]>]\s*\($", before[:before.rindex("(") + 1]))
+    if re.match(r"(?:[-+*/%^&|<>!?]|==)(?!=)|>=|<=|!=", after) and not after.startswith("->"):
+        return True             # an operand
+    return before == "return" or \
+        bool(re.search(r"(?:<<|>>|[-+*/%^&|<>!]=?|&&|\|\||\?|:)$", before))
+
+
 def destination(call, kind):
     """(how, expression) for where the statement keeps the call's result:
     ("initialised", "boy2"), ("assigned", "team.lead"), or None where it keeps
@@ -487,6 +508,17 @@ def destination(call, kind):
     of its result is used); Cannot where it may keep it elsewhere."""
     after = call.after.replace(" ", "")
     before = call.before.strip()
+    # Parentheses around the call alone: x = (f(a));
+    while before.endswith("(") and after.startswith(")") and \
+            not re.search(r"[\w\x80-\xff)\]>]\s*\($", before):
+        before, after = before[:-1].strip(), after[1:]
+    # A conditional's branch that is the call, kept as the call's result is
+    # where the call is made: b = c ? f(a) : a;
+    branch = re.match(r"^(.*=)\s*[^=?:]+\?$", before) if after.startswith(":") else \
+        re.match(r"^(.*=)\s*[^=?:]+\?[^?:]+:$", before)
+    if branch and not re.search(r"[-+*/%&|^<>!=]=$", branch.group(1)[:-1] + "=") and \
+            re.match(r"^(?::[^?:;]+)?;$", after):
+        before, after = branch.group(1), ";"
     # An assignment binds tighter than a comma: "x = f(y), z = 1;" keeps it in x.
     if re.search(r"(?:[-+*/%&|^]|<<|>>)=$", before):
         raise Cannot("the statement applies an operator to the call's result as it keeps "
@@ -505,9 +537,12 @@ def destination(call, kind):
             return ("initialised", declared.group(1))
     if kind == "statement" and before.endswith(("{", "(")) and after in ("};", ");"):
         declared = re.search(r"(%s)\s*[{(]$" % NAME, before)
-        if declared and len(before[:-1].split()) > 1 and "&" not in before:
+        if declared and len(before[:-1].split()) > 1 and "&" not in before and "=" not in before \
+                and before.count("(") + before.count("{") == 1:
             return ("initialised", declared.group(1))
     if before in ("", "(void)") and after in (";", "") or after.startswith((".", "->")):
+        return None
+    if passed_on(before, after):
         return None
     raise Cannot("show-copies cannot tell which record the statement keeps the call's "
                  "result in: it shows a result kept in a variable of its own "

@@ -949,21 +949,22 @@ class Reading:
         leaving = int(older.pc()) if older is not None else None
         if leaving is not None:
             points.append(self.breakpoint(leaving - self.bias))
+        # Where the call's statement has no code after the call (f(a); at
+        # the end of main), the next statement begins where the call returns.
+        pc = int(gdb.selected_frame().pc())
         try:
-            while True:
+            while pc - self.bias not in site.afters or \
+                    self.frame_key(gdb.selected_frame()) != caller_key:
                 pc = self.go()
                 if pc is None:
                     raise Cannot("the program %s before the statement that called %s was "
                                  "done" % (self.ended_words(), routine.name))
-                here = gdb.selected_frame()
                 if pc == leaving:
                     raise Cannot("the call to %s is the last thing %s does: show-copies "
                                  "reads the records once the call's statement is done, so "
                                  "it needs a statement after it"
                                  % (routine.name, site.caller.name))
-                if pc - self.bias in site.afters and self.frame_key(here) == caller_key:
-                    self.moment("after", site.rows, pc - self.bias)
-                    break
+            self.moment("after", site.rows, pc - self.bias)
         finally:
             for point in points:
                 point.delete()

@@ -117,8 +117,12 @@ def site(caller, rows, call, length):
     if not span or span[-1].end <= call:
         raise Cannot("the code of the statement at %s that makes the call is not in one "
                      "piece, so show-copies cannot tell where it begins" % where(row))
-    afters = sorted(set(r.address for r in rows if r.unit is not None and r.unit is not unit
-                        and not inside(r.unit, unit)))
+    # Code of the caller outside the statement: another unit's, or code that
+    # source.py puts in none but whose place lies outside it (a for loop's
+    # increment, at its "for").
+    afters = sorted(set(r.address for r in rows if r.unit is not unit and (
+        not inside(r.unit, unit) if r.unit is not None else
+        r.line and r.column and not unit.start <= (r.line, r.column) <= unit.end)))
     return Site(caller, call, call + length, unit, first.address, afters, row)
 
 
@@ -247,8 +251,11 @@ def calls_in(chars, plain):
     found = []
     plain = re.sub(r"<.*>$", "", plain)
     # The name, and its template's arguments if the call gives them.
-    for match in re.finditer(r"(?<![\w\x80-\xff.>:])((?:%s\s*(?:::|\.|->)\s*)*)(%s)\s*"
-                             r"(?:<[^;{}()]*>\s*)?\(" % (NAME, re.escape(plain)), text):
+    callee = r"((?:%s\s*(?:::|\.|->)\s*)*)(%s)\s*(?:<[^;{}()]*>\s*)?" % (NAME, re.escape(plain))
+    # The callee may stand in parentheses of its own: (f)(a).
+    for match in sorted(list(re.finditer(r"(?<![\w\x80-\xff.>:])%s\(" % callee, text)) +
+                        list(re.finditer(r"\(\s*%s\)\s*\(" % callee, text)),
+                        key=lambda one: one.start()):
         paren = match.end() - 1
         depth, close = 0, None
         for at in range(paren, len(text)):
@@ -578,6 +585,21 @@ def argument(text, passed):
         return None
     raise Cannot("show-copies cannot tell which record the call passes as %s: name a "
                  "variable, a member or an element" % text)
+
+
+def choice(text):
+    """(condition, one, other) for an argument that picks one of two named
+    records by a condition that changes nothing (flag ? c : a), or None."""
+    text = " ".join(text.split())
+    while text.startswith("(") and text.endswith(")") and balanced(text[1:-1]):
+        text = text[1:-1].strip()
+    picked = re.match(r"^([^?:]+)\?([^?:]+):([^?:]+)$", text)
+    if picked is None or acts(picked.group(1)) or not balanced(picked.group(1)):
+        return None
+    one, other = lvalue(picked.group(2)), lvalue(picked.group(3))
+    if one is None or other is None:
+        return None
+    return picked.group(1).strip(), one, other
 
 
 def calls_between(rows, low, high, instructions):

@@ -544,7 +544,7 @@ class Reading:
             i = parameter["position"]
             if i >= len(texts):
                 continue        # a default argument: a temporary
-            found = plan.argument(texts[i], parameter["passed"])
+            found = plan.argument(self.chosen(texts[i]), parameter["passed"])
             if found is None:
                 continue
             expression, label = (plan.as_written(text) for text in found)
@@ -569,6 +569,20 @@ class Reading:
                 self.kept_at = int(self.evaluate(plan.as_written(kept[1]),
                                                  "the record that keeps the result").address)
         return seen
+
+    def chosen(self, text):
+        """The argument's text, or where it picks one of two records by a
+        condition (flag ? c : a), the one that the condition picks now."""
+        picked = plan.choice(text)
+        if picked is None:
+            return text
+        condition, one, other = picked
+        try:
+            holds = bool(gdb.parse_and_eval("(bool)(%s)" % plan.as_written(condition)))
+        except gdb.error as error:
+            raise Cannot("gdb cannot tell whether %s holds, which picks the argument %s: %s"
+                         % (visible(condition), visible(text), str(error).strip()))
+        return one if holds else other
 
     def as_record(self, value, record, label):
         """The part of value that is a record of the given type: itself, or its base."""

@@ -278,6 +278,16 @@ class SpelledTest(unittest.TestCase):
                 self.assertNotEqual(plan.spelled(one), plan.spelled(other))
 
 
+class ChoiceTest(unittest.TestCase):
+    def test_an_argument_that_picks_one_of_two_records(self):
+        for text, expected in [("flag ? c : a", ("flag", "c", "a")),
+                               ("(n > 2 ? v.first : v.second)", ("n > 2", "v.first", "v.second")),
+                               ("ready() ? c : a", None), ("flag ? c : make(a)", None),
+                               ("n++ ? c : a", None), ("x ? y ? c : a : a", None), ("c", None)]:
+            with self.subTest(text):
+                self.assertEqual(plan.choice(text), expected)
+
+
 class HarmlessTest(unittest.TestCase):
     def test_what_a_return_may_call(self):
         for name, expected in [("person::person(person&&)", True),

@@ -27,7 +27,7 @@ from show_copies import dwarf, objfile, operands, plan, source  # noqa: E402
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import Refusal, Types  # noqa: E402
 from show_copies.handover import CONFIG_VARIABLE, VERSION  # noqa: E402
-from show_copies.values import Unread, walk  # noqa: E402
+from show_copies.values import UNREADABLE, Unread, walk  # noqa: E402
 from show_copies.words import join, visible  # noqa: E402
 
 PAGE = 4096
@@ -82,6 +82,15 @@ class LiveMemory:
             raise
         self.regions.append({"address": address, "bytes": data.hex(), "why": None})
         return data
+
+    def unreadable(self, address):
+        """Whether no memory can be read at address, recorded so if so."""
+        try:
+            self.raw(address, 1)
+        except Unread:
+            self.regions.append({"address": address, "bytes": None, "why": UNREADABLE})
+            return True
+        return False
 
     def text(self, address, bound):
         data = b""

@@ -18,7 +18,7 @@ shallow copy, a deep one, or a shared object that the routine left alone.
 """
 
 from .errors import Cannot
-from .values import same
+from .values import UNREADABLE, same
 from .words import field_words, join, reach_words
 
 
@@ -256,7 +256,10 @@ class Judge:
             # Into an array the debug information knows: all of it from there
             # on was read and compared, so that is what the note speaks of.
             into = mine[2][3] if mine[2][0] == "extent" and what != "text" else None
-            if arrived[1] == mine[1]:
+            if arrived[1] == mine[1] and mine[2][0] == "unreadable":
+                told = "%s's %s %s, and %s's %s holds the same address" % (
+                    boy.variable, name, UNREADABLE, got.variable, name)
+            elif arrived[1] == mine[1]:
                 told = "%s's %s and %s's %s point%s %s" % (
                     boy.variable, name, got.variable, name, "ed" if moved else "",
                     "into %s" % into if into else "at the same %s" % what)

@@ -117,8 +117,12 @@ def site(caller, rows, call, length):
     if not span or span[-1].end <= call:
         raise Cannot("the code of the statement at %s that makes the call is not in one "
                      "piece, so show-copies cannot tell where it begins" % where(row))
-    afters = sorted(set(r.address for r in rows if r.unit is not None and r.unit is not unit
-                        and not inside(r.unit, unit)))
+    # Code of the caller outside the statement: another unit's, or code that
+    # source.py puts in none but whose place lies outside it (a for loop's
+    # increment, at its "for").
+    afters = sorted(set(r.address for r in rows if r.unit is not unit and (
+        not inside(r.unit, unit) if r.unit is not None else
+        r.line and r.column and not unit.start <= (r.line, r.column) <= unit.end)))
     return Site(caller, call, call + length, unit, first.address, afters, row)
 
 
@@ -203,8 +207,11 @@ def calls_in(chars, plain):
     found = []
     plain = re.sub(r"<.*>$", "", plain)
     # The name, and its template's arguments if the call gives them.
-    for match in re.finditer(r"(?<![\w\x80-\xff.>:])((?:%s\s*(?:::|\.|->)\s*)*)(%s)\s*"
-                             r"(?:<[^;{}()]*>\s*)?\(" % (NAME, re.escape(plain)), text):
+    callee = r"((?:%s\s*(?:::|\.|->)\s*)*)(%s)\s*(?:<[^;{}()]*>\s*)?" % (NAME, re.escape(plain))
+    # The callee may stand in parentheses of its own: (f)(a).
+    for match in sorted(list(re.finditer(r"(?<![\w\x80-\xff.>:])%s\(" % callee, text)) +
+                        list(re.finditer(r"\(\s*%s\)\s*\(" % callee, text)),
+                        key=lambda one: one.start()):
         paren = match.end() - 1
         depth, close = 0, None
         for at in range(paren, len(text)):
@@ -238,16 +245,152 @@ def split_arguments(chars):
     return [words(part) for part in parts]
 
 
-def call_text(unit, plain, column_at):
-    """The Call of the routine (named plain) in the statement unit whose
-    compiled call the line table puts at column_at, a (line, column)."""
+class Found:
+    """One call in a statement's chars: the indices of its first and last
+    characters, the places a line table may give for it, the callee's text
+    and the arguments' texts."""
+
+    def __init__(self, first, last, places, callee, arguments):
+        self.first, self.last, self.places = first, last, places
+        self.callee, self.arguments = callee, arguments
+
+    def holds(self, other):
+        return self is not other and self.first <= other.first and other.last <= self.last
+
+
+def found_calls(chars, plain, member):
+    """Each call of the function named plain in chars, as a Found: spelled
+    as a call, or, for an operator, as the operator between its operands (a
+    member operator gets the left one as this)."""
+    found = []
+    for first, paren, close, name in calls_in(chars, plain):
+        # GCC puts a call at its "(", Clang at the start of its callee.
+        found.append(Found(first, close, {chars[at][:2] for at in (paren, first, name)},
+                           words(chars[first:paren]),
+                           split_arguments(chars[paren + 1:close])))
+    symbol = re.match(r"operator\s*(%s)$" % "|".join(re.escape(o) for o in BINARY), plain)
+    if symbol:
+        for left, at, right, end in infix(chars, symbol.group(1)):
+            operands = [words(chars[left:at]), words(chars[at + len(symbol.group(1)):end + 1])]
+            # GCC puts the call at its right operand, Clang at the operator.
+            found.append(Found(left, end, {chars[at][:2], chars[right][:2]}, plain,
+                               operands[1:] if member else operands))
+    return found
+
+
+# The binary operators that a function may overload, by how tightly each
+# binds (the lower, the tighter).
+BINARY = {"->*": 4, ".*": 4, "*": 5, "/": 5, "%": 5, "+": 6, "-": 6, "<<": 7, ">>": 7,
+          "<=>": 8, "<": 9, "<=": 9, ">": 9, ">=": 9, "==": 10, "!=": 10, "&": 11, "^": 12,
+          "|": 13, "&&": 14, "||": 15}
+PUNCTUATION = sorted(set(BINARY) | {"::", "->", "++", "--", "+=", "-=", "*=", "/=", "%=",
+                                    "&=", "|=", "^=", "<<=", ">>=", "..."},
+                     key=len, reverse=True)
+STOPS = {";", ",", "?", ":", "=", "{", "}", "return", "co_return", "throw", "co_yield",
+         "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>=", "..."}
+
+
+def tokens(chars):
+    """The chars as tokens: [(first index, end index, text)]."""
+    text = "".join(char for _, _, char in chars)
+    out = []
+    at = 0
+    while at < len(text):
+        if text[at].isspace():
+            at += 1
+            continue
+        word = re.match(r"\.?[0-9](?:[eEpP][+-]|'[0-9A-Za-z_]|[0-9A-Za-z_.])*|"
+                        r"[A-Za-z_\x80-\xff][\w\x80-\xff]*", text[at:])
+        length = len(word.group()) if word else next(
+            (len(p) for p in PUNCTUATION if text.startswith(p, at)), 1)
+        out.append((at, at + length, text[at:at + length]))
+        at += length
+    return out
+
+
+def operand_end(token):
+    return token[2] in (")", "]", '"', "'") or \
+        (re.match(r"[\w\x80-\xff]", token[2]) is not None and token[2] not in STOPS)
+
+
+def infix(chars, symbol):
+    """Each use of the binary operator symbol in chars: (left, at, right, end),
+    indices of its left operand's first character, of the operator, of its
+    right operand's first character and of that operand's last."""
+    items = tokens(chars)
+    level = BINARY[symbol]
+    pairs = {}
+    stack = []
+    for i, (_, _, text) in enumerate(items):
+        if text in ("(", "[", "{"):
+            stack.append(i)
+        elif text in (")", "]", "}") and stack:
+            pairs[i] = stack.pop()
+            pairs[pairs[i]] = i
+    found = []
+    for t, (at, _, text) in enumerate(items):
+        if text != symbol or t == 0 or not operand_end(items[t - 1]):
+            continue
+        # Leftwards over what binds at least as tightly (the operators are
+        # left-associative), rightwards over what binds more tightly.
+        i = t - 1
+        while i >= 0:
+            word = items[i][2]
+            if word in (")", "]", "}") and i in pairs and word != "}":
+                i = pairs[i] - 1
+                continue
+            if word in STOPS or word in ("(", "[", "{", ")", "]", "}"):
+                break
+            if word in BINARY and i > 0 and operand_end(items[i - 1]) and BINARY[word] > level:
+                break
+            i -= 1
+        left = i + 1
+        j = t + 1
+        expecting = True
+        while j < len(items):
+            word = items[j][2]
+            if word in ("(", "[") and j in pairs:
+                j = pairs[j] + 1
+                expecting = False
+                continue
+            if word in STOPS or word in (")", "]", "}", "(", "[", "{"):
+                break
+            if word in BINARY and not expecting:
+                if BINARY[word] >= level:
+                    break
+                expecting = True
+            else:
+                expecting = word in ("::", ".", "->") or (word in BINARY or word in
+                                                          ("!", "~", "++", "--") and expecting)
+            j += 1
+        if left < t and j > t + 1:
+            found.append((items[left][0], at, items[t + 1][0], items[j - 1][1] - 1))
+    return found
+
+
+def call_text(unit, plain, column_at, member=False, ordinal=None):
+    """The Call of the routine (named plain; member, if it takes this) in the
+    statement unit whose compiled call the line table puts at column_at, a
+    (line, column). Where one place of the line table holds several calls of
+    it, ordinal is this one's place among them in the code."""
     chars = unit.chars
-    found = calls_in(chars, plain)
+    found = found_calls(chars, plain, member)
+    if ordinal is not None:
+        # The calls of one place of the line table, in the order they
+        # return: told apart only where each holds the one before it, as
+        # f(f(a)), which must return first.
+        chain = sorted(found, key=lambda one: one.last - one.first)
+        if all(outer.holds(inner) for inner, outer in zip(chain, chain[1:])) and \
+                ordinal < len(chain):
+            found = [chain[ordinal]]
+        else:
+            raise Cannot("the statement at line %d calls %s several times in the code of one "
+                         "place of its source, and not one inside another: show-copies "
+                         "cannot tell the calls apart there, so it shows a call in a "
+                         "statement of its own" % (column_at[0], plain))
     if len(found) > 1:
-        # Of several calls, the one whose own place the row gives: GCC puts a
-        # call at its "(", Clang at the start of its callee.
-        found = [one for one in found
-                 if column_at in (chars[one[1]][:2], chars[one[0]][:2], chars[one[3]][:2])]
+        # Of several calls, the one whose own place the row gives.
+        found = [one for one in found if column_at in one.places]
     if not found:
         raise Cannot("cannot find the call of %s in the text of the statement at line %d "
                      "(a macro, or a call through another name?)" % (plain, column_at[0]))
@@ -255,9 +398,9 @@ def call_text(unit, plain, column_at):
         raise Cannot("the statement at line %d calls %s more than once, and its line table "
                      "does not say which call this is: show-copies shows a call in a "
                      "statement of its own" % (column_at[0], plain))
-    first, paren, close, _ = found[0]
-    return Call(words(chars[:first]), words(chars[first:paren]),
-                split_arguments(chars[paren + 1:close]), words(chars[close + 1:]))
+    one = found[0]
+    return Call(words(chars[:one.first]), one.callee, one.arguments,
+                words(chars[one.last + 1:]))
 
 
 def lvalue(text):
@@ -300,6 +443,27 @@ def balanced(text):
     return depth == 0
 
 
+def passed_on(before, after):
+    """Whether the code around a call hands its result straight to other
+    code that keeps no named record of it: it is another call's argument
+    (show(f(a))), an operator's operand (std::cout << f(a)), or returned."""
+    opened = []
+    for char in before:
+        if char in "([{":
+            opened.append(char)
+        elif char in ")]}" and opened:
+            opened.pop()
+    if "{" in opened:
+        return False            # a member of a braced list
+    if opened and opened[-1] == "(":
+        # Another call's argument, not parentheses around the call itself.
+        return bool(re.search(r"[\w\x80-\xff)\]>]\s*\($", before[:before.rindex("(") + 1]))
+    if re.match(r"(?:[-+*/%^&|<>!?]|==)(?!=)|>=|<=|!=", after) and not after.startswith("->"):
+        return True             # an operand
+    return before == "return" or \
+        bool(re.search(r"(?:<<|>>|[-+*/%^&|<>!]=?|&&|\|\||\?|:)$", before))
+
+
 def destination(call, kind):
     """(how, expression) for where the statement keeps the call's result:
     ("initialised", "boy2"), ("assigned", "team.lead"), or None where it keeps
@@ -307,6 +471,17 @@ def destination(call, kind):
     of its result is used); Cannot where it may keep it elsewhere."""
     after = call.after.replace(" ", "")
     before = call.before.strip()
+    # Parentheses around the call alone: x = (f(a));
+    while before.endswith("(") and after.startswith(")") and \
+            not re.search(r"[\w\x80-\xff)\]>]\s*\($", before):
+        before, after = before[:-1].strip(), after[1:]
+    # A conditional's branch that is the call, kept as the call's result is
+    # where the call is made: b = c ? f(a) : a;
+    branch = re.match(r"^(.*=)\s*[^=?:]+\?$", before) if after.startswith(":") else \
+        re.match(r"^(.*=)\s*[^=?:]+\?[^?:]+:$", before)
+    if branch and not re.search(r"[-+*/%&|^<>!=]=$", branch.group(1)[:-1] + "=") and \
+            re.match(r"^(?::[^?:;]+)?;$", after):
+        before, after = branch.group(1), ";"
     # An assignment binds tighter than a comma: "x = f(y), z = 1;" keeps it in x.
     if re.search(r"(?:[-+*/%&|^]|<<|>>)=$", before):
         raise Cannot("the statement applies an operator to the call's result as it keeps "
@@ -325,9 +500,12 @@ def destination(call, kind):
             return ("initialised", declared.group(1))
     if kind == "statement" and before.endswith(("{", "(")) and after in ("};", ");"):
         declared = re.search(r"(%s)\s*[{(]$" % NAME, before)
-        if declared and len(before[:-1].split()) > 1 and "&" not in before:
+        if declared and len(before[:-1].split()) > 1 and "&" not in before and "=" not in before \
+                and before.count("(") + before.count("{") == 1:
             return ("initialised", declared.group(1))
     if before in ("", "(void)") and after in (";", "") or after.startswith((".", "->")):
+        return None
+    if passed_on(before, after):
         return None
     raise Cannot("show-copies cannot tell which record the statement keeps the call's "
                  "result in: it shows a result kept in a variable of its own "
@@ -365,6 +543,21 @@ def argument(text, passed):
                  "variable, a member or an element" % text)
 
 
+def choice(text):
+    """(condition, one, other) for an argument that picks one of two named
+    records by a condition that changes nothing (flag ? c : a), or None."""
+    text = " ".join(text.split())
+    while text.startswith("(") and text.endswith(")") and balanced(text[1:-1]):
+        text = text[1:-1].strip()
+    picked = re.match(r"^([^?:]+)\?([^?:]+):([^?:]+)$", text)
+    if picked is None or acts(picked.group(1)) or not balanced(picked.group(1)):
+        return None
+    one, other = lvalue(picked.group(2)), lvalue(picked.group(3))
+    if one is None or other is None:
+        return None
+    return picked.group(1).strip(), one, other
+
+
 def calls_between(rows, low, high, instructions):
     """The call instructions in [low, high): [(address, text)];
     instructions(low, high) disassembles."""
@@ -383,11 +576,68 @@ def harmless(name):
     return bool(name) and bool(HARMLESS.search(name))
 
 
-def resolve(info, wanted, signature):
+def spelled(signature):
+    """A signature as --call compares it: without spaces, the template
+    arguments of the function's name (print(point) names print<point>), or
+    the top-level const of a parameter, which is not part of the type."""
+    opened = depth = None
+    for at, char in enumerate(signature):
+        if char == "<":
+            depth = (depth or 0) + 1
+        elif char == ">" and depth:
+            depth -= 1
+        elif char == "(" and not depth and not signature[:at].rstrip().endswith("operator"):
+            opened = at
+            break
+    if opened is None or not signature.rstrip().endswith(")"):
+        return signature.replace(" ", "")
+    name = signature[:opened].strip()
+    if name.endswith(">") and not re.search(r"operator\s*[<>]+$", name):
+        name = name[:template_start(name)]
+    parameters = []
+    for parameter in split_top(signature[opened + 1:signature.rstrip().rindex(")")]):
+        # const T& is T const&, as gdb writes it.
+        leading = re.match(r"\s*(const|volatile)\s+([^*&]+)(.*)$", parameter, re.S)
+        if leading:
+            parameter = "%s %s%s" % (leading.group(2), leading.group(1), leading.group(3))
+        words = parameter.replace("*", " * ").replace("&", " & ").split()
+        # A qualifier of the parameter itself, not of what it points at.
+        while words and words[-1] in ("const", "volatile"):
+            words.pop()
+        parameters.append("".join(words))
+    return "%s(%s)" % (name.replace(" ", ""), ",".join(parameters))
+
+
+def template_start(name):
+    """Where the template arguments that end name begin."""
+    depth = 0
+    for at in range(len(name) - 1, -1, -1):
+        depth += {">": 1, "<": -1}.get(name[at], 0)
+        if depth == 0:
+            return at
+    return len(name)
+
+
+def split_top(text):
+    """text split at the commas that no bracket holds."""
+    parts, depth, current = [], 0, ""
+    for char in text:
+        depth += {"<": 1, "(": 1, "[": 1, ">": -1, ")": -1, "]": -1}.get(char, 0)
+        if char == "," and depth == 0:
+            parts.append(current)
+            current = ""
+        else:
+            current += char
+    return parts + [current] if current.strip() or parts else parts
+
+
+def resolve(info, wanted, signature, takes_record=None):
     """The one Function of the program that wanted names: its name, its
     qualified name (ns::f), or its signature as gdb writes it (f(person));
-    Cannot, listing them, when none does or several do."""
-    squeezed = wanted.replace(" ", "")
+    Cannot, listing them, when none does or several do. Of several with one
+    name, the one that takes a record is the one meant, where only one
+    does (takes_record(function) tells)."""
+    squeezed = spelled(wanted)
     found = []
     for function in info.functions:
         if not function.ranges:
@@ -398,7 +648,7 @@ def resolve(info, wanted, signature):
     if not found:
         # By signature, in any namespace: f(point) names ns::f(point) too.
         for function in info.functions:
-            written = signature(function).replace(" ", "") if function.ranges else ""
+            written = spelled(signature(function)) if function.ranges else ""
             if written == squeezed or written.endswith("::" + squeezed):
                 found.append(function)
     if not found:
@@ -412,10 +662,14 @@ def resolve(info, wanted, signature):
     if len(found) > 1:
         # A name with its namespace picks the function of that name; a bare
         # one names them all (shift is left::shift and right::shift too).
-        exact = [f for f in found if signature(f).replace(" ", "") == squeezed or
+        exact = [f for f in found if spelled(signature(f)) == squeezed or
                  ("::" in wanted and f.qualified_name == wanted)]
         if len(exact) == 1:
             found = exact
+    if len(found) > 1 and takes_record is not None:
+        taking = [f for f in found if takes_record(f)]
+        if len(taking) == 1:
+            found = taking
     if not found:
         inlined = [f for f in info.only_inlined if wanted in (f.name, f.qualified_name)]
         if inlined:

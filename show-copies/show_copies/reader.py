@@ -27,7 +27,7 @@ from show_copies import cfi, convention, dwarf, frames, objfile, operands, plan,
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import Refusal, Types  # noqa: E402
 from show_copies.handover import CONFIG_VARIABLE, VERSION  # noqa: E402
-from show_copies.values import Unread, walk  # noqa: E402
+from show_copies.values import UNREADABLE, Unread, walk  # noqa: E402
 from show_copies.words import join, visible  # noqa: E402
 
 PAGE = 4096
@@ -97,6 +97,15 @@ class LiveMemory:
             raise
         self.regions.append({"address": address, "bytes": data.hex(), "why": None})
         return data
+
+    def unreadable(self, address):
+        """Whether no memory can be read at address, recorded so if so."""
+        try:
+            self.raw(address, 1)
+        except Unread:
+            self.regions.append({"address": address, "bytes": None, "why": UNREADABLE})
+            return True
+        return False
 
     def text(self, address, bound):
         data = b""
@@ -564,6 +573,25 @@ class Reading:
     def signature(self, function):
         return self.gdb_function(function)[0].print_name
 
+    def takes_record(self, function):
+        """Whether a function has a parameter that is, refers to or points at a record."""
+        try:
+            fields = self.gdb_function(function)[0].type.strip_typedefs().fields()
+        except (Cannot, gdb.error):
+            return False
+        for field in fields:
+            type_ = field.type.strip_typedefs() if field.type is not None else None
+            if type_ is not None and type_.code in POINTERS:
+                type_ = type_.target().strip_typedefs()
+            if type_ is not None and is_record(type_) and not field.artificial:
+                return True
+        return False
+
+    def is_member(self, routine):
+        """Whether the routine takes this: a member function."""
+        _, block = self.gdb_function(routine)
+        return any(item.is_argument and item.name == "this" for item in block)
+
     def parameters(self, routine):
         """The routine's parameters that are records, or that refer to or point
         at one: [{name, type, passed, index, symbol}]."""
@@ -596,7 +624,14 @@ class Reading:
             raise Cannot("%s takes no record%s: show-copies shows records (struct, class or "
                          "union) that a function takes by value, by reference or by pointer"
                          % (symbol.print_name, said))
-        for parameter in found:
+        # A stream that an operator<< takes by reference, beside the record
+        # it takes by value, is no copy to show: the standard library's
+        # records taken so are left out then.
+        if any(parameter["passed"] == "value" for parameter in found):
+            found = [parameter for parameter in found if parameter["passed"] == "value" or
+                     not (parameter["record"].name or "").startswith("std::")]
+        for index, parameter in enumerate(found):
+            parameter["index"] = index
             parameter["type"] = self.types.key(parameter["record"])
         return found
 
@@ -648,21 +683,21 @@ class Reading:
                 continue
             refuse_optimised(function, makes_calls)
             rows = self.program.rows(function)
+            member = self.is_member(routine)
             for call, length in calls:
                 row = plan.row_at(rows, call)
-                if row is not None and sum(row.address <= other < row.end
-                                           for other, _ in calls) > 1:
-                    raise Cannot("%s calls %s twice in the code of one place of its source "
-                                 "(line %d): show-copies cannot tell the calls apart there, "
-                                 "so it shows a call in a statement of its own"
-                                 % (function.name, routine.name, row.line))
+                # Calls in the code of one place of the source (f(f(a))), in order.
+                shared = sorted(other for other, _ in calls
+                                if row is not None and row.address <= other < row.end)
+                ordinal = shared.index(call) if len(shared) > 1 else None
                 if row is not None and self.program.source(row.file) is None:
                     raise Cannot("cannot read %s, the source of %s: show-copies needs it to "
                                  "tell where the call's statement begins and ends"
                                  % (visible(row.file), function.name))
                 site = plan.site(function, rows, call, length)
                 site.call_text = plan.call_text(site.unit, routine.name,
-                                                (site.row.line, site.row.column))
+                                                (site.row.line, site.row.column), member,
+                                                ordinal)
                 site.rows = rows
                 sites.append(site)
         if not sites:
@@ -683,7 +718,7 @@ class Reading:
             i = parameter["position"]
             if i >= len(texts):
                 continue        # a default argument: a temporary
-            found = plan.argument(texts[i], parameter["passed"])
+            found = plan.argument(self.chosen(texts[i]), parameter["passed"])
             if found is None:
                 continue
             expression, label = (plan.as_written(text) for text in found)
@@ -720,6 +755,20 @@ class Reading:
                 self.kept_at = int(self.evaluate(plan.as_written(kept[1]),
                                                  "the record that keeps the result").address)
         return seen
+
+    def chosen(self, text):
+        """The argument's text, or where it picks one of two records by a
+        condition (flag ? c : a), the one that the condition picks now."""
+        picked = plan.choice(text)
+        if picked is None:
+            return text
+        condition, one, other = picked
+        try:
+            holds = bool(gdb.parse_and_eval("(bool)(%s)" % plan.as_written(condition)))
+        except gdb.error as error:
+            raise Cannot("gdb cannot tell whether %s holds, which picks the argument %s: %s"
+                         % (visible(condition), visible(text), str(error).strip()))
+        return one if holds else other
 
     def as_record(self, value, record, label):
         """The part of value that is a record of the given type: itself, or its base."""
@@ -828,7 +877,8 @@ class Reading:
         self.start()
         self.bias = self.find_bias()
         arch = gdb.selected_inferior().architecture()
-        routine = plan.resolve(self.program.dwarf, self.settings["function"], self.signature)
+        routine = plan.resolve(self.program.dwarf, self.settings["function"], self.signature,
+                               self.takes_record)
         parameters = self.parameters(routine)
         sites = self.find_sites(routine, arch)
         rows = self.program.rows(routine)
@@ -1341,28 +1391,23 @@ class Reading:
         leaving = int(older.pc()) if older is not None else None
         if leaving is not None:
             points.append(self.breakpoint(leaving - self.bias))
+        # Where the call's statement has no code after the call (f(a); at
+        # the end of main), the next statement begins where the call returns.
+        pc = int(gdb.selected_frame().pc())
         try:
-            # Where the call's statement leaves nothing to do after the call
-            # (no result to store), the next statement begins at the very
-            # instruction the call returns to: that is the moment, and going
-            # on would run the next statement first.
-            if site.back in site.afters:
-                self.moment("after", site.rows, site.back)
-            while site.back not in site.afters:
+            while pc - self.bias not in site.afters or \
+                    self.frame_key(gdb.selected_frame()) != caller_key:
                 pc = self.go()
                 if pc is None:
                     raise Cannot("the program %s before the statement that called %s was "
                                  "done" % (self.ended_words(), routine.name))
-                here = gdb.selected_frame()
                 if pc == leaving:
                     raise Cannot("the call to %s is the last thing %s does: show-copies "
                                  "reads the records once the call's statement is done, so "
                                  "it needs a statement after it"
                                  % (routine.name, site.caller.name))
-                if pc - self.bias in site.afters and self.frame_key(here) == caller_key:
-                    done = pc - self.bias
-                    self.moment("after", site.rows, done)
-                    break
+            done = pc - self.bias
+            self.moment("after", site.rows, done)
         finally:
             for point in points:
                 point.delete()

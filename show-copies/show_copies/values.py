@@ -25,11 +25,13 @@ A value is a tuple, so that two can be compared:
   ("string", raw)             the characters of a std::string or string_view
   ("vector", (value, ...))    the elements of a std::vector
   ("object", (value, ...))    the parts of a record, or of what a pointer points at
+  ("unreadable",)             what a pointer points at where no memory can be read
   ("unknown", why)            what cannot be known; why says it in words
 """
 
 import sys
 
+UNREADABLE = "points at no readable memory"
 TEXT_BOUND = 1 << 16        # bytes of text behind one pointer, at the most
 BUDGET = 1 << 20            # bytes read behind one record's pointers, at the most
 OBJECTS = 4096              # objects behind one record's pointers, at the most
@@ -50,6 +52,11 @@ class Recorded:
 
     def extent(self, address):
         return self.extents.get(address)
+
+    def unreadable(self, address):
+        """Whether the run found no readable memory at address."""
+        return any(data is None and start == address and why == UNREADABLE
+                   for start, data, why in self.regions)
 
     def _failed(self, address):
         for start, data, why in self.regions:
@@ -200,6 +207,11 @@ class Walk:
                                         min(end - address, TEXT_BOUND) - len(data))
                 self.charge(len(rest), lvalue)
         except Unread as why:
+            if not rest and self.memory.unreadable(address):
+                # Nothing there at all, as in a pointer that was never set.
+                self.reached.append(Reached(path, address, pointee, None, UNREADABLE, key,
+                                            self.top))
+                return ("ptr", address, ("unreadable",))
             self.reached.append(Reached(path, address, pointee, None, str(why), key,
                                         self.top))
             return ("ptr", address, ("unknown", str(why)))
@@ -295,6 +307,11 @@ def same(one, other, identity):
     known (a string). With identity, pointers must hold the same addresses
     too (the record's own bytes are the same); without, only what they point
     at counts (a deep copy holds the same values at other addresses)."""
+    if one[0] == "unreadable" and other[0] == "unreadable":
+        return True         # nothing at either, and (with identity) at one address
+    if "unreadable" in (one[0], other[0]):
+        # A read that failed once is no proof that the memory changed.
+        return "%s at one moment only" % UNREADABLE
     if one[0] == "unknown":
         return one[1]
     if other[0] == "unknown":

@@ -150,10 +150,17 @@ class CallTest(unittest.TestCase):
             ("team += modify_by_value(boy);", "applies an operator"),
             ("mask |= modify_by_value(boy);", "applies an operator"),
             ("bits <<= modify_by_value(boy);", "applies an operator"),
-            ("ok = boy2 <= modify_by_value(boy);", "cannot tell which record"),
+            # Handed on to other code, which keeps no named record of it.
+            ("ok = boy2 <= modify_by_value(boy);", None),
+            ("keep(modify_by_value(boy));", None),
+            ("std::cout << modify_by_value(boy);", None),
+            ("return modify_by_value(boy);", None),
+            ("person s = pick(modify_by_value(boy), boy);", None),
+            ("boy2 = (modify_by_value(boy));", ("assigned", "boy2")),
+            ("boy2 = ok ? modify_by_value(boy) : boy;", ("assigned", "boy2")),
+            ("boy2 = ok ? boy : modify_by_value(boy);", ("assigned", "boy2")),
             ("people[i++] = modify_by_value(boy);", "cannot tell which record"),
             ("pair both{7, modify_by_value(boy)};", "cannot tell which record"),
-            ("keep(modify_by_value(boy));", "cannot tell which record"),
             ("const person& boy2 = modify_by_value(boy);", "binds the reference boy2"),
             ("person&& boy2 = modify_by_value(boy);", "binds the reference boy2"),
             ("auto &boy2{modify_by_value(boy)};", "cannot tell which record"),
@@ -256,6 +263,33 @@ class ResolveTest(unittest.TestCase):
                 with self.assertRaises(Cannot) as refused:
                     plan.resolve(info, wanted, signature)
                 self.assertIn(says, str(refused.exception))
+
+
+class SpelledTest(unittest.TestCase):
+    def test_a_signature_as_a_learner_writes_it_is_the_one_gdb_writes(self):
+        for learner, gdb in [("print(point)", "print<point>(point)"),
+                             ("print(pair<double,int>)",
+                              "print<pair<double, int> >(pair<double, int>)"),
+                             ("f(const point)", "f(point)"), ("f(point const)", "f(point)"),
+                             ("f(const point&)", "f(point const&)"),
+                             ("f(point* const)", "f(point*)"), ("f(point, int)", "f(point,int)")]:
+            with self.subTest(learner):
+                self.assertEqual(plan.spelled(learner), plan.spelled(gdb))
+        # What is part of the type stays.
+        for one, other in [("f(const point*)", "f(point*)"), ("f(const point&)", "f(point&)"),
+                           ("f<int>(point)", "g(point)")]:
+            with self.subTest(one):
+                self.assertNotEqual(plan.spelled(one), plan.spelled(other))
+
+
+class ChoiceTest(unittest.TestCase):
+    def test_an_argument_that_picks_one_of_two_records(self):
+        for text, expected in [("flag ? c : a", ("flag", "c", "a")),
+                               ("(n > 2 ? v.first : v.second)", ("n > 2", "v.first", "v.second")),
+                               ("ready() ? c : a", None), ("flag ? c : make(a)", None),
+                               ("n++ ? c : a", None), ("x ? y ? c : a : a", None), ("c", None)]:
+            with self.subTest(text):
+                self.assertEqual(plan.choice(text), expected)
 
 
 class HarmlessTest(unittest.TestCase):

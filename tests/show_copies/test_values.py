@@ -8,7 +8,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "show-copies"))
 
-from show_copies.values import BUDGET, CHAIN, TEXT_BOUND, Recorded, same, walk  # noqa: E402
+from show_copies.values import (BUDGET, CHAIN, TEXT_BOUND, UNREADABLE,  # noqa: E402
+                                Recorded, same, walk)
 
 WORD = 8
 
@@ -93,6 +94,16 @@ class TextTest(unittest.TestCase):
                 verdict = same(found.value, named(b"John\0").value, True)
                 self.assertIsInstance(verdict, str)
                 self.assertIn(why, verdict)
+
+    def test_a_pointer_at_no_readable_memory_says_so(self):
+        data = (20).to_bytes(4, "little") + b"\0" * 4 + address(0x10)
+        nothing = [(0x10, None, "cannot read the text at 0x10"), (0x10, None, UNREADABLE)]
+        one, other = seen("named", 0x1000, data, nothing), seen("named", 0x2000, data, nothing)
+        self.assertEqual(one.reached[0].why, UNREADABLE)
+        self.assertIs(same(one.value, other.value, True), True)
+        # A read that failed at one moment only proves nothing.
+        readable = seen("named", 0x1000, data, [(0x10, b"John\0", None)])
+        self.assertIn("at one moment only", same(one.value, readable.value, True))
 
     def test_the_padding_and_no_own_field_are_compared_alike(self):
         one, other = named(b"John\0"), named(b"John\0")

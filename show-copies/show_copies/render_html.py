@@ -224,7 +224,7 @@ class Lesson:
                 theirs = region_of(against, pointee.path) if against is not None else None
                 data = pointee.data or b""
                 changed = region_marks(self.run, pointee, theirs)
-                row = rows.setdefault((data, tuple(changed), region_words(pointee)), [])
+                row = rows.setdefault((data, tuple(changed), region_words(pointee, self.run)), [])
                 row.append(reach_words(part, "%s's" % visible(record.variable)))
             shown_rows = []
             for (data, changed, told), who in rows.items():
@@ -470,7 +470,7 @@ class Lesson:
             if pointee is not None:
                 reached.append('<p class="reached">%s: <span class="value">%s</span></p>' % (
                     text(reach_words(part, "%s's" % visible(record.variable))),
-                    text(shortened(region_words(pointee))) if answered else ""))
+                    text(shortened(region_words(pointee, self.run))) if answered else ""))
         return ('<div class="record"><p class="caption"><b>%s</b> at <span class="address">%s'
                 '</span></p><div class="fields">%s</div>%s</div>' % (
                     text(visible(record.variable)),

@@ -13,8 +13,8 @@ word and byte is a <text> element, so that it can be selected and read out.
 import re
 import textwrap
 
-from .render_text import marks, reference, region_marks, region_words
-from .words import join, layout_words, part_name, value_words, visible
+from .render_text import marks, reference, region_marks
+from .words import join, layout_words, part_name, region_words, value_words, visible
 
 MOMENTS = ("before", "returning", "after")
 
@@ -180,12 +180,12 @@ class Box:
         self.rows = []
         self.x = self.y = 0
 
-    def row(self, moment, pointee, changed):
+    def row(self, moment, pointee, changed, run):
         for row in self.rows:
             if row.moment is moment:
                 return row
         row = Sighting(moment, pointee, changed)
-        row.told = region_words(pointee)
+        row.told = region_words(pointee, run)
         self.rows.append(row)
         return row
 
@@ -240,7 +240,7 @@ class Picture:
                                                 Box(pointee.address, slot.part))
                     theirs = reached_by(block.against, slot.part) \
                         if block.against is not None else None
-                    row = box.row(block.moment, pointee, region_marks(run, pointee, theirs))
+                    row = box.row(block.moment, pointee, region_marks(run, pointee, theirs), run)
                     block.arrows.append((slot, pointee))
                     self.arrows.append((block, slot, box, row))
         self.records_width = max(block.width for blocks in self.blocks for block in blocks)

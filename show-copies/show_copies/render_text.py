@@ -7,7 +7,7 @@ different, and the word NO."""
 import re
 import textwrap
 
-from .words import (escape, escapes, layout_words, not_kept, part_name, shown_path,
+from .words import (escapes, layout_words, not_kept, part_name, region_words, shown_path,
                     unnamed_argument, value_words, visible)
 
 MARK, NO, PLAIN = "\033[1;31m", "\033[1;31m", "\033[0m"
@@ -109,16 +109,6 @@ def region_of(record, path):
     return None
 
 
-def region_words(region):
-    if region.data is None:
-        return "(%s)" % region.why
-    if region.kind == "text":
-        return '"%s"' % escape(region.data.split(b"\0")[0])
-    if region.kind == "string":
-        return '"%s"' % escape(region.data)
-    return ""
-
-
 class Text:
     """Lines of the report, each at most width wide."""
 
@@ -216,7 +206,7 @@ class Text:
                 if region.top == part.path:
                     theirs = region_of(against, region.path) if against is not None else None
                     self.row("", visible(region.path), region.data or b"",
-                             region_marks(run, region, theirs), region_words(region))
+                             region_marks(run, region, theirs), region_words(region, run))
 
     def heading(self, what):
         run = self.run

@@ -147,10 +147,22 @@ def field_words(layout, owner, layouts=None):
 
 
 def float_words(raw, endian):
+    """A float or double as the shortest decimal that reads back to the same
+    bits: 1.6f as 1.6, not as the double it widens to."""
     if len(raw) not in (4, 8):
         return ""
-    found = struct.unpack(("<" if endian == "little" else ">") + {4: "f", 8: "d"}[len(raw)],
-                          raw)[0]
+    code = ("<" if endian == "little" else ">") + {4: "f", 8: "d"}[len(raw)]
+    found = struct.unpack(code, raw)[0]
+    if len(raw) == 8 or found != found or found in (float("inf"), float("-inf")):
+        return repr(found)
+    for digits in range(1, 10):
+        shortest = float("%.*g" % (digits, found))
+        try:
+            if struct.pack(code, shortest) == raw:
+                # At most 9 digits: the double of that decimal prints as it.
+                return repr(shortest)
+        except OverflowError:       # a decimal past the largest float
+            pass
     return repr(found)
 
 
@@ -187,6 +199,23 @@ def value_words(part, raw, value, variable, endian):
             return ""
         return " ".join("%s=%d" % (field["name"], number)
                         for field, number in zip(part.raw["fields"], value[1]))
+    return ""
+
+
+def region_words(region, run=None):
+    """What a pointer led to, in words: its text, or with the run's layouts
+    the value of a number (an int, a double) that it points at."""
+    if region.data is None:
+        return "(%s)" % region.why
+    if region.kind == "text":
+        return '"%s"' % escape(region.data.split(b"\0")[0])
+    if region.kind == "string":
+        return '"%s"' % escape(region.data)
+    layout = run.layouts.get(region.type) if run is not None and region.type else None
+    one = whole(layout) if layout is not None else None
+    if region.kind == "object" and one is not None and \
+            one.kind in ("int", "bool", "char", "float") and len(region.data) == layout.size:
+        return value_words(one, one.take(region.data), None, region.path, run.endian)
     return ""
 
 

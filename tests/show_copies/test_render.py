@@ -6,6 +6,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import tempfile
 import unittest
 from unittest import mock
@@ -15,7 +16,7 @@ from recorded import DISTINCT, PROGRAMS, RECORDINGS, RETURNED, UNCHANGED, moment
 from show_copies.cli import width_and_colour
 from show_copies.render_text import MARK, PLAIN, program_output, render, used_bits
 from show_copies.seen import replay
-from show_copies.words import escape, escapes
+from show_copies.words import escape, escapes, float_words
 
 # A line longer than any row, with escapes that must not be cut in two.
 LONG_LINE = b"no=10, name=" + b"pelirna\\\xe9\x1b" * 14
@@ -439,6 +440,21 @@ class EscapeTest(unittest.TestCase):
                 self.assertEqual(re.findall(r"[\x00-\x09\x0b-\x1f\x7f]", text), [])
                 self.assertIn("person\\x1b]0;x\\x07 is", text)
                 self.assertIn("boy\\x1b]0;x\\x07", text)
+
+
+class NumberTest(unittest.TestCase):
+    def test_a_number_is_the_shortest_decimal_that_reads_back_to_it(self):
+        # (format, value, as shown)
+        cases = [("<f", 1.6, "1.6"), (">f", 1.6, "1.6"), ("<f", 0.1, "0.1"),
+                 ("<f", 16777216.0, "16777216.0"), ("<f", 3.4028234663852886e38, "3.4028235e+38"),
+                 ("<f", 1e-45, "1e-45"), ("<f", -0.0, "-0.0"), ("<f", float("inf"), "inf"),
+                 ("<f", 0.3, "0.3"), ("<d", 0.1, "0.1"), ("<d", 1.6, "1.6"),
+                 ("<d", 2.0 / 3, "0.6666666666666666")]
+        for code, value, shown in cases:
+            with self.subTest(code=code, value=value):
+                raw = struct.pack(code, value)
+                self.assertEqual(float_words(raw, "little" if code[0] == "<" else "big"), shown)
+        self.assertEqual(float_words(struct.pack("<f", 0.3)[:2], "little"), "")
 
 
 class OutputTest(unittest.TestCase):

@@ -7,7 +7,7 @@ different, and the word NO."""
 import re
 import textwrap
 
-from .words import (escapes, layout_words, not_kept, part_name, region_words, shown_path,
+from .words import (columns, escapes, layout_words, not_kept, part_name, region_words, shown_path,
                     unnamed_argument, value_words, visible)
 
 MARK, NO, PLAIN = "\033[1;31m", "\033[1;31m", "\033[0m"
@@ -17,15 +17,16 @@ UNIT = re.compile(r"\\x[0-9a-f]{2}|\\u[0-9a-f]{4}|\\U[0-9a-f]{8}|\\.|.", re.S)
 
 
 def cut(indent, data, width):
-    """data, escaped, after indent in lines of at most width: each line but the
+    """data, escaped, after indent in lines of at most width columns: each line but the
     last ends in a lone backslash, as a C string goes on to the next line (a
     backslash of the data's own shows as two)."""
-    lines, line = [], ""
+    lines, line, used = [], "", len(indent)
     for unit in escapes(data):
-        if len(indent) + len(line) + len(unit) + 1 > width:
+        if used + columns(unit) + 1 > width:
             lines.append(indent + line + "\\")
-            line = ""
+            line, used = "", len(indent)
         line += unit
+        used += columns(unit)
     return lines + [indent + line]
 
 
@@ -177,14 +178,14 @@ class Text:
             text = " ".join(chunk)
             fill = " " * (column - len(" ".join("xx" for _ in chunk)))
             line = (lead if number == 0 else " " * len(lead)) + text
-            if number == 0 and told and len(told) <= room:
+            if number == 0 and told and columns(told) <= room:
                 line += fill + "  " + told
                 told = ""
             self.say(line.rstrip())
         room = self.width - len(lead)
         piece = ""
         for unit in UNIT.findall(told):
-            if piece and len(piece) + len(unit) > room:
+            if piece and columns(piece) + columns(unit) > room:
                 self.say(" " * len(lead) + piece)
                 piece = ""
             piece += unit

@@ -3,6 +3,7 @@ record's layout, and a part's value."""
 
 import os
 import struct
+import unicodedata
 
 from .model import integer
 
@@ -20,21 +21,33 @@ def join(words, last="and"):
 
 
 def escapes(data):
-    """Bytes as C-like text, one unit per byte: printable ASCII as it is, all
-    else escaped."""
+    """Bytes as text, one unit per character: UTF-8 that prints as it is; a
+    byte that is not UTF-8, a control character and a character that does
+    not print escaped (\\x for a byte, \\u for a character), so that none can
+    act on a terminal; a backslash and a double quote escaped."""
     out = []
-    for byte in data:
-        if byte in (0x22, 0x5c):
-            out.append("\\" + chr(byte))
-        elif 0x20 <= byte < 0x7f:
-            out.append(chr(byte))
+    for char in data.decode("utf-8", "surrogateescape"):
+        code = ord(char)
+        if 0xdc80 <= code <= 0xdcff:
+            out.append("\\x%02x" % (code - 0xdc00))
+        elif char in "\\\"":
+            out.append("\\" + char)
+        elif char.isprintable():
+            out.append(char)
+        elif code < 0x80:
+            out.append("\\x%02x" % code)
         else:
-            out.append("\\x%02x" % byte)
+            out.append("\\u%04x" % code if code < 0x10000 else "\\U%08x" % code)
     return out
 
 
 def escape(data):
     return "".join(escapes(data))
+
+
+def columns(words):
+    """The columns words take on a terminal: an East Asian wide character two."""
+    return sum(2 if unicodedata.east_asian_width(char) in "WF" else 1 for char in words)
 
 
 def visible(words, backslash=True):

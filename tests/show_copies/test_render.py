@@ -16,7 +16,7 @@ from recorded import DISTINCT, PROGRAMS, RECORDINGS, RETURNED, UNCHANGED, moment
 from show_copies.cli import width_and_colour
 from show_copies.render_text import MARK, PLAIN, program_output, render, used_bits
 from show_copies.seen import replay
-from show_copies.words import escape, escapes, float_words
+from show_copies.words import columns, escape, escapes, float_words
 
 # A line longer than any row, with escapes that must not be cut in two.
 LONG_LINE = b"no=10, name=" + b"pelirna\\\xe9\x1b" * 14
@@ -410,8 +410,20 @@ def hostile(data):
 
 
 class EscapeTest(unittest.TestCase):
-    def test_bytes_of_any_encoding_are_shown_escaped(self):
-        self.assertEqual(escape(b'Jos\xe9 "\\\n\x1b'), 'Jos\\xe9 \\"\\\\\\x0a\\x1b')
+    def test_text_is_shown_as_it_is_and_only_what_cannot_be_escaped(self):
+        # (bytes, as shown)
+        cases = [
+            ("\u5f20\u4f1f \U0001f600".encode(), "\u5f20\u4f1f \U0001f600"),
+            (b'Jos\xe9 "\\\n\x1b', 'Jos\\xe9 \\"\\\\\\x0a\\x1b'),
+            # A character that does not print, valid UTF-8 or not: the C1
+            # controls, a bidirectional override, a lone surrogate's bytes.
+            ("a\x85b\u202ec".encode(), "a\\u0085b\\u202ec"),
+            (b"\xed\xa0\x80\xf0\x9f\x98", "\\xed\\xa0\\x80\\xf0\\x9f\\x98"),
+            (b"\t\r\x7f\x00", "\\x09\\x0d\\x7f\\x00"),
+        ]
+        for data, shown in cases:
+            with self.subTest(data=data):
+                self.assertEqual(escape(data), shown)
         text = report("latin1_by_reference")
         self.assertRegex(text, r'\+4  name +4a 6f 73 e9 00 00 00 00 00 00 +"Jos\\xe9"\n')
         self.assertIn("    no=10, name=Ren\\xe9\n", text)
@@ -478,6 +490,16 @@ class OutputTest(unittest.TestCase):
         for output, errors, ended, lines in cases:
             with self.subTest(ended=ended, errors=errors):
                 self.assertEqual(program_output(output, errors, ended, 80), lines)
+
+    def test_output_in_utf8_is_shown_as_it_is_within_the_columns(self):
+        line = "\u5f20\u4f1f \U0001f600 is tall; ".encode() * 8
+        for width in (20, 37, 80):
+            with self.subTest(width=width):
+                lines = program_output(line, b"", None, width)
+                self.assertTrue(all(columns(one) <= width for one in lines), lines)
+                pieces = lines[[one.endswith("output:") for one in lines].index(True) + 1:]
+                said = [one[4:-1] for one in pieces[:-1]] + [pieces[-1][4:]]
+                self.assertEqual("".join(said), line.decode())
 
     def test_the_report_ends_with_how_the_program_ended(self):
         def running(data):

@@ -7,8 +7,8 @@ different, and the word NO."""
 import re
 import textwrap
 
-from .words import (columns, escapes, layout_words, not_kept, part_name, region_words, shown_path,
-                    unnamed_argument, value_words, visible)
+from .words import (columns, escapes, layout_words, not_kept, part_name, region_words,
+                    shown_path, unnamed_argument, value_words, visible)
 
 MARK, NO, PLAIN = "\033[1;31m", "\033[1;31m", "\033[0m"
 NAME_WIDTH = 16
@@ -17,11 +17,12 @@ UNIT = re.compile(r"\\x[0-9a-f]{2}|\\u[0-9a-f]{4}|\\U[0-9a-f]{8}|\\.|.", re.S)
 
 
 def cut(indent, data, width):
-    """data, escaped, after indent in lines of at most width columns: each line but the
-    last ends in a lone backslash, as a C string goes on to the next line (a
-    backslash of the data's own shows as two)."""
+    """A line the program wrote, escaped but with its quotes as they are, after
+    indent in lines of at most width columns: each line but the last ends in a
+    lone backslash, as a C string goes on to the next line (a backslash of the
+    data's own shows as two)."""
     lines, line, used = [], "", len(indent)
-    for unit in escapes(data):
+    for unit in escapes(data, quote=None):
         if used + columns(unit) + 1 > width:
             lines.append(indent + line + "\\")
             line, used = "", len(indent)
@@ -217,7 +218,8 @@ class Text:
         self.wrap("The first call of %s: in %s%s," % (visible(run.signature), visible(run.caller),
                                                       where))
         if run.statement:
-            self.wrap(visible(run.statement), "    ")
+            # The source as it is written: its backslashes are the program's own.
+            self.wrap(visible(run.statement, backslash=False), "    ")
         for layout in self.shown_layouts():
             self.wrap(visible(layout_words(layout)))
         if any(record.reached for moment in run.moments.values() for record in moment.records):

@@ -20,20 +20,26 @@ def join(words, last="and"):
     return ", ".join(words[:-1]) + " %s " % last + words[-1]
 
 
-def escapes(data):
+# The escapes a learner writes in C for the control characters they use most.
+SHORT = {"\n": "\\n", "\t": "\\t", "\r": "\\r"}
+
+
+def escapes(data, quote='"'):
     """Bytes as text, one unit per character: UTF-8 that prints as it is; a
     byte that is not UTF-8, a control character and a character that does
     not print escaped (\\x for a byte, \\u for a character), so that none can
-    act on a terminal; a backslash and a double quote escaped."""
+    act on a terminal; a backslash doubled, and quote (if any) escaped."""
     out = []
     for char in data.decode("utf-8", "surrogateescape"):
         code = ord(char)
         if 0xdc80 <= code <= 0xdcff:
             out.append("\\x%02x" % (code - 0xdc00))
-        elif char in "\\\"":
+        elif char == "\\" or char == quote:
             out.append("\\" + char)
         elif char.isprintable():
             out.append(char)
+        elif char in SHORT:
+            out.append(SHORT[char])
         elif code < 0x80:
             out.append("\\x%02x" % code)
         else:
@@ -41,8 +47,8 @@ def escapes(data):
     return out
 
 
-def escape(data):
-    return "".join(escapes(data))
+def escape(data, quote='"'):
+    return "".join(escapes(data, quote))
 
 
 def columns(words):
@@ -189,7 +195,7 @@ def value_words(part, raw, value, variable, endian):
             return {0: "false", 1: "true"}.get(number, str(number))
         return str(number)
     if kind == "char":
-        return "'%s'" % escape(raw)
+        return "'%s'" % escape(raw, "'")
     if kind == "chars":
         return '"%s"' % escape(raw.split(b"\0")[0]) + ("" if b"\0" in raw else " (no terminator)")
     if kind == "float":

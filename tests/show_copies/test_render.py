@@ -411,19 +411,21 @@ def hostile(data):
 
 class EscapeTest(unittest.TestCase):
     def test_text_is_shown_as_it_is_and_only_what_cannot_be_escaped(self):
-        # (bytes, as shown)
+        # (bytes, the quote, as shown)
         cases = [
-            ("\u5f20\u4f1f \U0001f600".encode(), "\u5f20\u4f1f \U0001f600"),
-            (b'Jos\xe9 "\\\n\x1b', 'Jos\\xe9 \\"\\\\\\x0a\\x1b'),
+            ("\u5f20\u4f1f \U0001f600".encode(), '"', "\u5f20\u4f1f \U0001f600"),
+            (b'Jos\xe9 "\\\n\x1b', '"', 'Jos\\xe9 \\"\\\\\\n\\x1b'),
+            (b"6'-3.25\"", None, "6'-3.25\""),
+            (b"'", "'", "\\'"),
             # A character that does not print, valid UTF-8 or not: the C1
             # controls, a bidirectional override, a lone surrogate's bytes.
-            ("a\x85b\u202ec".encode(), "a\\u0085b\\u202ec"),
-            (b"\xed\xa0\x80\xf0\x9f\x98", "\\xed\\xa0\\x80\\xf0\\x9f\\x98"),
-            (b"\t\r\x7f\x00", "\\x09\\x0d\\x7f\\x00"),
+            ("a\x85b\u202ec".encode(), '"', "a\\u0085b\\u202ec"),
+            (b"\xed\xa0\x80\xf0\x9f\x98", '"', "\\xed\\xa0\\x80\\xf0\\x9f\\x98"),
+            (b"\t\r\x7f\x00", '"', "\\t\\r\\x7f\\x00"),
         ]
-        for data, shown in cases:
+        for data, quote, shown in cases:
             with self.subTest(data=data):
-                self.assertEqual(escape(data), shown)
+                self.assertEqual(escape(data, quote), shown)
         text = report("latin1_by_reference")
         self.assertRegex(text, r'\+4  name +4a 6f 73 e9 00 00 00 00 00 00 +"Jos\\xe9"\n')
         self.assertIn("    no=10, name=Ren\\xe9\n", text)
@@ -492,7 +494,7 @@ class OutputTest(unittest.TestCase):
                 self.assertEqual(program_output(output, errors, ended, 80), lines)
 
     def test_output_in_utf8_is_shown_as_it_is_within_the_columns(self):
-        line = "\u5f20\u4f1f \U0001f600 is tall; ".encode() * 8
+        line = "\u5f20\u4f1f \U0001f600 is 6'-3.25\" tall; ".encode() * 6
         for width in (20, 37, 80):
             with self.subTest(width=width):
                 lines = program_output(line, b"", None, width)

@@ -14,7 +14,7 @@ import re
 import textwrap
 
 from .render_text import marks, reference, region_marks
-from .words import join, layout_words, part_name, region_words, value_words, visible
+from .words import join, layout_words, named, part_name, region_words, value_words, visible
 
 MOMENTS = ("before", "returning", "after")
 
@@ -296,13 +296,14 @@ class Picture:
 
     def block(self, out, block, y):
         record = block.record
+        name = named(record, self.run)
         out.append('<g class="record" id="%s" data-moment="%s" data-variable="%s" role="group" '
                    'aria-label="%s at 0x%x">'
                    % (block.key, clean(block.moment.name), clean(record.variable),
-                      clean(record.variable), record.address))
+                      clean(name), record.address))
         y += HEAD
-        out.append(text(MARGIN, y, record.variable, HEAD, bold=True, extra=' class="variable"'))
-        out.append(text(MARGIN + wide(record.variable + " ", HEAD), y,
+        out.append(text(MARGIN, y, name, HEAD, bold=True, extra=' class="variable"'))
+        out.append(text(MARGIN + wide(name + " ", HEAD), y,
                         "at 0x%x" % record.address, HEAD, extra=' class="address"'))
         y += 8
         for line in block.lines:
@@ -380,7 +381,7 @@ class Picture:
                    % (block.key, clean(slot.part.path), box.key, number(x), number(y),
                       number(lane), number(channel), number(row.y), number(box.x - 2), ARROW,
                       clean("%s's %s %s points at 0x%x" % (
-                          block.record.variable, slot.part.path, block.moment.when,
+                          named(block.record, self.run), slot.part.path, block.moment.when,
                           box.address))))
         out.append('<circle cx="%s" cy="%s" r="2.5" fill="%s" aria-hidden="true"/>'
                    % (number(x), number(y), ARROW))
@@ -398,8 +399,8 @@ class Picture:
         found = []
         for name in MOMENTS:
             for record in self.run.moments[name].records:
-                if record.variable not in found:
-                    found.append(record.variable)
+                if named(record, self.run) not in found:
+                    found.append(named(record, self.run))
         return found
 
     def bottom(self, out, y):
@@ -434,7 +435,7 @@ class Picture:
                     part, part.take(record.data), shown[id(part)], record.variable,
                     run.endian)) for part in record.layout.fields]
                 said.append("In %s, %s: %s at 0x%x, %s." % (moment.function, moment.when,
-                                                            record.variable, record.address,
+                                                            named(record, run), record.address,
                                                             ", ".join(values)))
         for verdict in self.judgement.verdicts:
             said.append("%s: %s." % ("yes" if verdict.holds else "no", verdict.claim))

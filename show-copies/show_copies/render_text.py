@@ -7,8 +7,8 @@ different, and the word NO."""
 import re
 import textwrap
 
-from .words import (columns, escapes, layout_words, not_kept, part_name, region_words,
-                    shown_path, unnamed_argument, value_words, visible)
+from .words import (columns, escapes, layout_words, named, not_kept, part_name,
+                    region_words, shown_path, unnamed_argument, value_words, visible)
 
 MARK, NO, PLAIN = "\033[1;31m", "\033[1;31m", "\033[0m"
 NAME_WIDTH = 16
@@ -196,7 +196,7 @@ class Text:
     def record(self, record):
         run = self.run
         against = reference(run, record)
-        self.wrap("%s at 0x%x" % (visible(record.variable), record.address), "  ", "    ")
+        self.wrap("%s at 0x%x" % (visible(named(record, run)), record.address), "  ", "    ")
         values = dict(zip((id(part) for part in record.layout.fields), record.value[1]))
         for part in record.layout.parts:
             value = values.get(id(part))

@@ -238,6 +238,19 @@ def region_words(region, run=None):
     return ""
 
 
+def named(record, run):
+    """A record's name as the words say it: with its owner ("main's p",
+    "display's p") where the caller and the routine each name a record so."""
+    def names(roles):
+        return {one.variable for moment in run.moments.values() for one in moment.records
+                if one.role in roles}
+
+    if record.variable in names(("argument", "result")) & names(("parameter",)):
+        return "%s's %s" % (run.routine if record.role == "parameter" else run.caller,
+                            record.variable)
+    return record.variable
+
+
 def shown_path(path):
     """A path as a heading shows it: relative to here when it lies below."""
     relative = os.path.relpath(path)

@@ -2,6 +2,7 @@
 verdicts, a pointer and what it points at, colour only on the bytes that were
 compared and found different, escapes, and the program's own output."""
 
+import html
 import json
 import os
 import re
@@ -14,6 +15,7 @@ from unittest import mock
 import recorded
 from recorded import DISTINCT, PROGRAMS, RECORDINGS, RETURNED, UNCHANGED, moments, set_byte
 from show_copies.cli import width_and_colour
+from show_copies import render_html, render_svg
 from show_copies.render_text import MARK, PLAIN, program_output, render, used_bits
 from show_copies.seen import replay
 from show_copies.words import columns, escape, escapes, float_words
@@ -469,6 +471,33 @@ class NumberTest(unittest.TestCase):
                 raw = struct.pack(code, value)
                 self.assertEqual(float_words(raw, "little" if code[0] == "<" else "big"), shown)
         self.assertEqual(float_words(struct.pack("<f", 0.3)[:2], "little"), "")
+
+
+def same_names(data):
+    """The routine's parameter named as the caller's argument is."""
+    data["parameters"][0]["name"] = "boy"
+    for moment in data["moments"]:
+        for record in moment["records"]:
+            if record["variable"] == "p":
+                record["variable"] = "boy"
+
+
+class SameNameTest(unittest.TestCase):
+    def test_a_name_both_functions_use_says_whose(self):
+        for name in ("shallow_copy", "deep_copy", "x86-64"):
+            with self.subTest(name):
+                one = seen(name, same_names)
+                outputs = {"report": render(one), "picture": render_svg.render(one),
+                           "page": render_html.render([one])}
+                for what, said in outputs.items():
+                    said = html.unescape(" ".join(said.split()))
+                    self.assertIn("main's boy, modify_by_value's boy and boy2 have three "
+                                  "different addresses", said, what)
+                    self.assertNotIn("boy and boy ", said, what)
+                    self.assertNotIn("boy's name and boy's name", said, what)
+                    self.assertIn("main's boy at 0x", said, what)
+                # A name that only one of them uses is said alone.
+                self.assertNotIn("main's boy2", outputs["report"])
 
 
 class OutputTest(unittest.TestCase):

@@ -18,6 +18,7 @@ shallow copy, a deep one, or a shared object that the routine left alone.
 """
 
 from .errors import Cannot
+from .model import integer
 from .values import same
 from .words import field_words, join, named, reach_words
 
@@ -160,6 +161,7 @@ class Judge:
                                % (self.name(copy), self.name(boy), self.name(boy)))
         if boy is not None and boy.layout is copy.layout:
             group.notes.extend(self.pointer_notes(parameter, boy, after))
+            group.notes.extend(self.string_notes(parameter, boy))
         return group
 
     def address_fact(self, group, boy, copy):
@@ -279,6 +281,28 @@ class Judge:
                 told += "; then the routine pointed %s's %s %s" % (
                     self.name(got), name, "at other text" if what == "text" else "elsewhere")
             notes.append(told)
+        return notes
+
+    def string_notes(self, parameter, boy):
+        """Why a std::string's first bytes differ between the argument and the
+        copy: they hold where its text is, and each points at its own."""
+        run = self.run
+        got = run.parameter("arrived", parameter.index) or \
+            run.parameter("returning", parameter.index)
+        notes = []
+        for part in boy.layout.fields:
+            if part.kind != "string" or part.path != part.top:
+                continue
+            at, word = part.offset + part.raw["data"], part.raw["word"]
+            mine, theirs = (integer(one.data[at:at + word], run.endian) for one in (boy, got))
+            if mine == theirs:
+                continue
+            inside = got.address <= theirs < got.address + got.layout.size
+            which = "the first %d" % word if part.raw["data"] == 0 else "%d of them" % word
+            notes.append("%s's %s and %s's %s begin with different bytes: %s hold where its "
+                         "text is, and each points at text of its own%s" % (
+                             self.name(boy), part.path, self.name(got), part.path, which,
+                             ", in its own record" if inside else ""))
         return notes
 
 

@@ -156,6 +156,11 @@ class Judge:
             self.kept(group, boy, after, copy)
         if boy2 is not None:
             self.returned(group, boy2, copy)
+        if parameter.elided:
+            group.notes.append(
+                "no copy was made: %s's argument is a temporary, which C++ makes as %s itself "
+                "(the copy is elided), so there is no record of %s's to compare %s with"
+                % ((self.name(copy),) * 2 + (run.caller, self.name(copy))))
         if boy is not None and copy.address == boy.address:
             group.notes.append("%s has %s's own address: the routine got %s itself, not a copy"
                                % (self.name(copy), self.name(boy), self.name(boy)))

@@ -17,7 +17,9 @@ order the bytes lie at rising addresses, whatever the byte order):
                             record passed by reference under the hood), "value"
                             where it gets the copy, null where that is not known,
                    "argument": what the caller passed, as it names it ("boy",
-                               "team.lead"), or null for a temporary}],
+                               "team.lead"), or null for a temporary,
+                   "elided": true where that temporary is made as the parameter
+                             itself, so that no copy of it is made (optional)}],
    "result": null, or {"type": KEY, "stored": the caller's record it is stored
              in, or null; "how": "initialised" | "assigned" | null;
              "returns": the index of the parameter that the return statement
@@ -350,6 +352,9 @@ class Parameter:
         if self.passed not in ("value", "reference", "pointer"):
             raise Broken("%s is passed by %s" % (where, self.passed))
         self.argument = need(raw, "argument", (str, type(None)), where)
+        # Whether the argument is a temporary that C++ makes as the parameter
+        # itself, so that no copy of it is made.
+        self.elided = raw.get("elided") is True and self.argument is None
         # "address" where the routine gets the copy's address, "value" where the
         # copy itself, as the debug information tells; None where it does not.
         self.place = raw.get("place")

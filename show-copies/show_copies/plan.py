@@ -409,6 +409,33 @@ def argument(text, passed):
                  "variable, a member or an element" % text)
 
 
+LITERAL = re.compile(r"""^(?:"(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)+'|[-+]?[\d.][\w.']*
+                          |true|false|nullptr)$""", re.X | re.S)
+MADE = re.compile(r"^((?:::)?[A-Za-z_][\w:]*(?:<[^;{}()]*>)?)?\s*([({])(.*)([)}])$", re.S)
+
+
+def built_in_place(text, makes=lambda name: None):
+    """Whether an argument's text is a temporary that C++ makes as the
+    parameter itself, so that no copy of it is made: a literal, a braced list
+    (not of one record), or name(...) where makes(name) says that name is the
+    record's type ("type", given other than one record to copy) or a function
+    that returns the record by value ("function")."""
+    text = " ".join(text.split())
+    if LITERAL.match(text):
+        return True
+    made = MADE.match(text)
+    if not made or (made.group(2) == "(") != (made.group(4) == ")") or \
+            not balanced(made.group(3)):
+        return False
+    given = split_arguments([(0, 0, char) for char in made.group(3)])
+    # One record, braced or given to the type's constructor, is copied.
+    one_record = len(given) == 1 and lvalue(given[0]) is not None
+    if made.group(2) == "{":
+        return not one_record
+    kind = makes(made.group(1)) if made.group(1) else None
+    return kind == "function" or kind == "type" and not one_record
+
+
 def calls_between(rows, low, high, instructions):
     """The call instructions in [low, high): [(address, text)];
     instructions(low, high) disassembles."""

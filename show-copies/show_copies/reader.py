@@ -503,6 +503,8 @@ class Reading:
                 continue        # a default argument: a temporary
             found = plan.argument(texts[i], parameter["passed"])
             if found is None:
+                parameter["elided"] = parameter["passed"] == "value" and plan.built_in_place(
+                    texts[i], lambda name: self.makes(name, parameter["record"]))
                 continue
             expression, label = (plan.as_written(text) for text in found)
             value = self.evaluate(expression, "the argument")
@@ -526,6 +528,24 @@ class Reading:
                 self.kept_at = int(self.evaluate(plan.as_written(kept[1]),
                                                  "the record that keeps the result").address)
         return seen
+
+    @staticmethod
+    def makes(name, record):
+        """"type" where name is the record's type, "function" where it is a
+        function that returns the record by value, else None; nothing runs."""
+        try:
+            if gdb.lookup_type(name).strip_typedefs().unqualified() == record:
+                return "type"
+        except gdb.error:
+            pass
+        try:
+            symbol = gdb.lookup_symbol(name)[0]
+        except gdb.error:
+            return None
+        if symbol is None or not symbol.is_function:
+            return None
+        returned = symbol.type.target().strip_typedefs()
+        return "function" if returned.unqualified() == record else None
 
     def as_record(self, value, record, label):
         """The part of value that is a record of the given type: itself, or its base."""
@@ -613,7 +633,7 @@ class Reading:
                      "statement": plan.as_written(site.unit.text)},
             "types": self.types.layouts,
             "parameters": [{"name": p["name"], "type": p["type"], "passed": p["passed"],
-                            "argument": p["argument"],
+                            "argument": p["argument"], "elided": p.get("elided", False),
                             "place": dict(routine.places).get(p["name"])}
                            for p in parameters],
             "result": result,

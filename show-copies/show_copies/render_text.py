@@ -7,7 +7,7 @@ different, and the word NO."""
 import re
 import textwrap
 
-from .words import (columns, escapes, layout_words, named, not_kept, part_name,
+from .words import (columns, escapes, layout_words, named, not_kept, nothing_after, part_name,
                     region_words, shown_path, unnamed_argument, value_words, visible)
 
 MARK, NO, PLAIN = "\033[1;31m", "\033[1;31m", "\033[0m"
@@ -246,7 +246,9 @@ class Text:
             for parameter in run.parameters:
                 if parameter.argument is None:
                     self.wrap(unnamed_argument(parameter.name, run.caller), "  ", "    ")
-        if name == "after" and run.result is not None and run.result.stored is None:
+        if name == "after" and not moment.records:
+            self.wrap(nothing_after(run.caller), "  ", "    ")
+        elif name == "after" and run.result is not None and run.result.stored is None:
             self.wrap(not_kept(), "  ", "    ")
 
     def moments(self):

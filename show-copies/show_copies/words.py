@@ -263,5 +263,9 @@ def unnamed_argument(parameter, caller):
     return "%s is not made from a record that %s names" % (visible(parameter), visible(caller))
 
 
+def nothing_after(caller):
+    return "%s names no record that the call was given or that keeps its result" % visible(caller)
+
+
 def not_kept():
     return "the result is not kept in a named record"

@@ -207,6 +207,24 @@ class ArgumentTest(unittest.TestCase):
             with self.subTest(text):
                 self.assertEqual(plan.argument(text, passed), expected)
 
+    def test_a_temporary_made_as_the_parameter_itself(self):
+        makes = {"person": "type", "geo::point": "type", "make": "function"}.get
+        # (the argument's text, whether C++ makes it as the parameter itself)
+        cases = [
+            ("make(20)", True), ("make(boy)", True), ("make()", True),
+            ("{20, \"John\"}", True), ("person{20, \"John\"}", True), ("person{}", True),
+            ("geo::point{1, 2}", True), ("person(20, \"x\")", True), ("\"John\"", True),
+            ("20", True), ("'x'", True),
+            # A record copied by a braced list or by the copy constructor.
+            ("{boy}", False), ("person{boy}", False), ("person(boy)", False),
+            ("person(std::move(boy))", False),
+            # A function that returns a reference, or one show-copies does not know.
+            ("pick()", False), ("pick(0)", False), ("a + b", False), ("(make)(1)", False),
+        ]
+        for text, expected in cases:
+            with self.subTest(text):
+                self.assertIs(plan.built_in_place(text, makes), expected)
+
     def test_an_argument_that_changes_something_is_refused(self):
         for text in ("people[i++]", "cond ? a : b", "boy = other", "new person()"):
             with self.subTest(text):

@@ -454,10 +454,32 @@ def harmless(name):
     return bool(name) and bool(HARMLESS.search(name))
 
 
-def resolve(info, wanted, signature):
+# Signatures listed in a refusal, at the most: it stays within three lines.
+LISTED = 3
+
+
+def listed(signatures):
+    """Signatures for a refusal, in order: the first LISTED, and how many more."""
+    signatures = sorted(signatures)
+    more = "; and %d more" % (len(signatures) - LISTED) if len(signatures) > LISTED else ""
+    return "; ".join(signatures[:LISTED]) + more
+
+
+def own_code(function):
+    """Whether a function is the program's own: not the compiler's, nor the
+    standard library's from its headers."""
+    name = function.qualified_name or function.name or ""
+    return bool(function.ranges) and not function.artificial and \
+        not (function.decl_file or "").startswith("/usr/") and \
+        not name.startswith(("std::", "__gnu_cxx::", "__"))
+
+
+def resolve(info, wanted, signature, by_value=None):
     """The one Function of the program that wanted names: its name, its
     qualified name (ns::f), or its signature as gdb writes it (f(person));
-    Cannot, listing them, when none does or several do."""
+    Cannot, listing them, when none does or several do. Where none does,
+    by_value(function) tells which of the program's own functions take a
+    record by value, for the refusal to name."""
     squeezed = wanted.replace(" ", "")
     found = []
     for function in info.functions:
@@ -494,10 +516,14 @@ def resolve(info, wanted, signature):
                          "(as an optimised build or an always_inline attribute makes it do), "
                          "so there is no call of it to show"
                          % (wanted, join_words(inlined[0].inlined_into) or "its callers"))
-        raise Cannot("the program has no function %s in its debug information" % wanted)
+        takers = [signature(f) for f in info.functions
+                  if by_value is not None and own_code(f) and by_value(f)]
+        raise Cannot("the program has no function %s in its debug information: %s" % (
+            wanted, "name one with --call; these take a record by value: %s" % listed(takers)
+            if takers else "name the function to show with --call"))
     if len(found) > 1:
         raise Cannot("%s names %d functions: %s; say which with --call" % (
-            wanted, len(found), "; ".join(sorted(signature(f) for f in found))))
+            wanted, len(found), listed(signature(f) for f in found)))
     return found[0]
 
 

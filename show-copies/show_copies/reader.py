@@ -381,6 +381,15 @@ class Reading:
     def signature(self, function):
         return self.gdb_function(function)[0].print_name
 
+    def takes_by_value(self, function):
+        """Whether a function of the program takes a record by value."""
+        try:
+            _, block = self.gdb_function(function)
+        except Cannot:
+            return False
+        return any(item.is_argument and item.name != "this" and
+                   is_record(item.type.strip_typedefs()) for item in block)
+
     def parameters(self, routine):
         """The routine's parameters that are records, or that refer to or point
         at one: [{name, type, passed, index, symbol}]."""
@@ -591,7 +600,8 @@ class Reading:
         self.start()
         self.bias = self.find_bias()
         arch = gdb.selected_inferior().architecture()
-        routine = plan.resolve(self.program.dwarf, self.settings["function"], self.signature)
+        routine = plan.resolve(self.program.dwarf, self.settings["function"], self.signature,
+                               self.takes_by_value)
         parameters = self.parameters(routine)
         sites = self.find_sites(routine, arch)
         rows = self.program.rows(routine)

@@ -24,6 +24,8 @@ class Function:
     def __init__(self, name, low, high):
         self.name = self.qualified_name = name
         self.ranges = [(low, high)]
+        self.artificial = False
+        self.decl_file = "/src/main.cpp"
 
 
 def rows_of(text, rows, function):
@@ -264,12 +266,39 @@ class ResolveTest(unittest.TestCase):
                     ("moved", "names 3 functions: geo::moved(point); geo::moved(point, int); "
                               "moved(point)"),
 
-                    ("nowhere", "has no function nowhere")]
+                    ("nowhere", "has no function nowhere in its debug information: name the "
+                                "function to show with --call")]
         for wanted, says in refusals:
             with self.subTest(wanted):
                 with self.assertRaises(Cannot) as refused:
                     plan.resolve(info, wanted, signature)
                 self.assertIn(says, str(refused.exception))
+
+    def test_a_name_that_names_none_lists_what_takes_a_record_by_value(self):
+        class Info:
+            only_inlined = []
+            functions = [Function("f%d" % at, at, at + 1) for at in range(9)]
+
+        def signature(function):
+            return "%s(point)" % function.name
+
+        # The compiler's own and the library's are not the program's to show.
+        Info.functions[1].artificial = True
+        Info.functions[2].decl_file = "/usr/include/c++/12/bits/stl_vector.h"
+        Info.functions[3].qualified_name = "std::swap"
+        cases = [(range(9), "name one with --call; these take a record by value: f0(point); "
+                            "f4(point); f5(point); "
+                            "and 3 more"),
+                 ((0, 4), "name one with --call; these take a record by value: f0(point); "
+                          "f4(point)"),
+                 ((1, 2, 3), "name the function to show with --call")]
+        for taking, says in cases:
+            with self.subTest(says):
+                with self.assertRaises(Cannot) as refused:
+                    plan.resolve(Info(), "modify_by_value", signature,
+                                 lambda function: function.ranges[0][0] in taking)
+                self.assertIn("has no function modify_by_value in its debug information: "
+                              + says, str(refused.exception))
 
 
 class HarmlessTest(unittest.TestCase):

@@ -416,12 +416,14 @@ class Reading:
                               "record": record.unqualified(), "position": position,
                               "index": len(found), "type": None, "argument": None})
             position += 1
+        if not found and not routine.places and not symbol.print_name.endswith("()"):
+            raise Cannot("the debug information names no parameter of %s, as a build with -g1 "
+                         "leaves it, without parameters or types: build it with -g"
+                         % symbol.print_name)
         if not found:
-            said = "" if routine.places else " (its debug information names no parameter of " \
-                "it at all, as a build with -g1 does: build it with -g)"
-            raise Cannot("%s takes no record%s: show-copies shows records (struct, class or "
+            raise Cannot("%s takes no record: show-copies shows a record (struct, class or "
                          "union) that a function takes by value, by reference or by pointer"
-                         % (symbol.print_name, said))
+                         % symbol.print_name)
         for parameter in found:
             parameter["type"] = self.types.key(parameter["record"])
         return found

@@ -11,6 +11,7 @@ import os
 import shutil
 import signal
 import sys
+import textwrap
 import threading
 
 from .errors import Broken, Cannot
@@ -183,7 +184,14 @@ def refusal(why):
 
 
 def refuse(why):
-    print(refusal(why), file=sys.stderr)
+    """Says why on standard error, in one line; on a terminal, in lines of its
+    width, cut between words."""
+    line = refusal(why)
+    if sys.stderr is not None and sys.stderr.isatty():
+        width = width_and_colour(sys.stderr)[0]
+        line = "\n".join(textwrap.wrap(line, width, subsequent_indent="  ",
+                                       break_on_hyphens=False)) or line
+    print(line, file=sys.stderr)
     return 2
 
 

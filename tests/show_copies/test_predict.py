@@ -2,9 +2,9 @@
 recorded runs (no gdb): the right answers are the judge's, so they differ
 for the by-reference example; a moment stays hidden until its questions are
 answered; what is not y, yes, n or no is asked again; the end of input and a
-terminal that hangs up stop it; no line is wider than the terminal, and the
-last screen ends with the last explanations and the score; and without a
-terminal it refuses at once."""
+terminal that hangs up stop it, said between words on a narrow terminal; no
+line is wider than the terminal, and the last answers are judged before the
+verdicts say them; and without a terminal it refuses at once."""
 
 import fcntl
 import functools
@@ -129,6 +129,18 @@ class PredictTest(unittest.TestCase):
                 self.assertEqual((said.status, said.errors), (2, END))
                 self.assertNotIn("Score", said.screen)
                 self.assertEqual(len(said.before), len(answers) + 1)
+
+    def test_on_a_narrow_terminal_the_end_of_input_is_cut_between_words(self):
+        for columns in (20, 60, 80):
+            with self.subTest(columns=columns):
+                said = converse(command(path("x86-64")), [], environment(), columns,
+                                errors_shown=True)
+                self.assertEqual(said.status, 2)
+                told = said.screen[said.screen.rindex("[y/n] ") + len("[y/n] "):].splitlines()
+                told = [line for line in told if line.strip()]
+                self.assertEqual(" ".join(" ".join(told).split()), END.strip())
+                self.assertTrue(all(len(line) <= columns for line in told), told)
+                self.assertEqual(len(told) == 1, columns == 80, told)
 
     def test_a_terminal_gets_colour_unless_no_color(self):
         said = predict("x86-64", ("y", "y", "y"), colour=True).screen

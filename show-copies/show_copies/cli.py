@@ -11,6 +11,7 @@ import os
 import shutil
 import signal
 import sys
+import textwrap
 import threading
 
 from .errors import Broken, Cannot
@@ -166,8 +167,36 @@ def unwritten(why):
     return 2
 
 
+# A refusal takes three lines of an 80-column terminal at the most.
+REFUSAL_MOST = 3 * 80
+
+
+def refusal(why):
+    """The refusal's one line, its middle left out (for " ... ") where it
+    would take more than three lines of a terminal: its start says what
+    could not be done, its end why."""
+    line = "show-copies: %s" % why
+    if len(line) <= REFUSAL_MOST:
+        return line
+    half = (REFUSAL_MOST - len(" ... ")) // 2
+    head, tail = line[:half], line[-half:]
+    # Between words where a word ends near the cut.
+    space = head.rfind(" ")
+    head = head[:space] if space > half - 20 else head
+    space = tail.find(" ")
+    tail = tail[space + 1:] if 0 <= space < 20 else tail
+    return head + " ... " + tail
+
+
 def refuse(why):
-    print("show-copies: %s" % why, file=sys.stderr)
+    """Says why on standard error, in one line; on a terminal, in lines of its
+    width, cut between words."""
+    line = refusal(why)
+    if sys.stderr is not None and sys.stderr.isatty():
+        width = width_and_colour(sys.stderr)[0]
+        line = "\n".join(textwrap.wrap(line, width, subsequent_indent="  ",
+                                       break_on_hyphens=False)) or line
+    print(line, file=sys.stderr)
     return 2
 
 

@@ -10,7 +10,7 @@ from . import dwarf, objfile
 from .arches import ARCHES, ELF_MACHINES
 from .errors import Cannot
 from .objfile import BadObject, DosProgram
-from .words import visible
+from .words import shown_path, visible
 
 Program = namedtuple("Program", "path arch format")
 
@@ -61,9 +61,9 @@ def needs_symbols(path, obj):
         return
     if ".gnu_debuglink" in obj.sections:
         name = obj.data(".gnu_debuglink").split(b"\0")[0].decode("utf-8", "replace")
-        raise Cannot("%s keeps its debug information in a separate file, %s (as its "
-                     ".gnu_debuglink says), which show-copies does not read: build it with -g "
-                     "and do not split the debug information off" % (path, visible(name)))
+        raise Cannot("%s keeps its debug information in a separate file, %s (its "
+                     ".gnu_debuglink), which show-copies does not read: build it with -g and "
+                     "keep it in" % (path, visible(name)))
     if not obj.has_symbols:
         raise Cannot("%s is stripped: it has neither symbols nor debug information "
                      "(build it with -g and do not strip it)" % path)
@@ -83,9 +83,8 @@ def needs_whole_units(path, obj):
             where = os.path.join(unit.comp_dir or os.path.dirname(path), unit.dwo_name)
             state = "there" if os.path.exists(where) else "missing"
             raise Cannot("%s keeps its debug information apart, in %s and other .dwo files "
-                         "(-gsplit-dwarf); that one is %s, but show-copies reads only the "
-                         "debug information in the program itself: build it without "
-                         "-gsplit-dwarf" % (path, visible(where), state))
+                         "(that one is %s), which show-copies does not read: build it without "
+                         "-gsplit-dwarf" % (path, shown_path(where), state))
 
 
 def elf_arch(path, data):

@@ -18,8 +18,9 @@ shallow copy, a deep one, or a shared object that the routine left alone.
 """
 
 from .errors import Cannot
+from .model import integer
 from .values import UNREADABLE, same
-from .words import field_words, join, reach_words
+from .words import field_words, join, named, reach_words
 
 
 class Verdict:
@@ -138,6 +139,9 @@ class Judge:
     def __init__(self, run):
         self.run = run
 
+    def name(self, record):
+        return named(record, self.run)
+
     def group(self, parameter):
         run, group = self.run, Group(parameter)
         i = parameter.index
@@ -147,33 +151,39 @@ class Judge:
         shown = [record for record in (boy, copy, boy2) if record is not None]
         if len(shown) > 1:
             claim = "%s have %s different addresses" % (
-                join(record.variable for record in shown), {2: "two", 3: "three"}[len(shown)])
+                join(self.name(record) for record in shown), {2: "two", 3: "three"}[len(shown)])
             group.verdicts.append(Verdict(len({r.address for r in shown}) == len(shown), claim))
         if boy is not None:
             self.address_fact(group, boy, copy)
             self.kept(group, boy, after, copy)
         if boy2 is not None:
             self.returned(group, boy2, copy)
+        if parameter.elided:
+            group.notes.append(
+                "no copy was made: %s's argument is a temporary, which C++ makes as %s itself "
+                "(the copy is elided), so there is no record of %s's to compare %s with"
+                % ((self.name(copy),) * 2 + (run.caller, self.name(copy))))
         if boy is not None and copy.address == boy.address:
             group.notes.append("%s has %s's own address: the routine got %s itself, not a copy"
-                               % (copy.variable, boy.variable, boy.variable))
+                               % (self.name(copy), self.name(boy), self.name(boy)))
         if boy is not None and boy.layout is copy.layout:
             group.notes.extend(self.pointer_notes(parameter, boy, after))
+            group.notes.extend(self.string_notes(parameter, boy))
         return group
 
     def address_fact(self, group, boy, copy):
         if copy.address == boy.address:
             why = "%s is at 0x%x, %s's own address: the routine got %s itself, not a copy" % (
-                copy.variable, copy.address, boy.variable, boy.variable)
+                self.name(copy), copy.address, self.name(boy), self.name(boy))
         else:
             why = "%s is at 0x%x and %s at 0x%x: the routine got a copy of its own" % (
-                copy.variable, copy.address, boy.variable, boy.address)
+                self.name(copy), copy.address, self.name(boy), boy.address)
         group.facts.append(Fact("returning", "Will %s live at %s's address?"
-                                % (copy.variable, boy.variable), copy.address == boy.address,
+                                % (self.name(copy), self.name(boy)), copy.address == boy.address,
                                 why))
 
     def kept(self, group, boy, after, copy):
-        claim = unchanged_claim(boy.layout, boy.variable, self.run.layouts)
+        claim = unchanged_claim(boy.layout, self.name(boy), self.run.layouts)
         # A pointer to code points at no data: its address is all there is.
         pointers = [part for part in boy.layout.fields
                     if part.kind == "pointer" and part.raw["pointee"] != "code"]
@@ -183,7 +193,7 @@ class Judge:
             if pointers and kept_bytes else True
         group.verdicts.append(Verdict(kept_bytes and reach_kept, claim))
         at_boy = copy.address == boy.address
-        own_words = "%s's %s" % (boy.variable, "own bytes" if pointers else "bytes")
+        own_words = "%s's %s" % (self.name(boy), "own bytes" if pointers else "bytes")
         if kept_bytes:
             why = "%s after the call are those it had before it" % own_words
             if boy.layout.has_padding:
@@ -191,15 +201,15 @@ class Judge:
             if not at_boy and reach_kept:
                 why += ": the routine changed only its copy"
         elif boy.address != after.address:
-            why = "%s is at another address after the call" % boy.variable
+            why = "%s is at another address after the call" % self.name(boy)
         else:
-            why = "%s's %s changed" % (boy.variable, join(self.changed(boy, after)))
+            why = "%s's %s changed" % (self.name(boy), join(self.changed(boy, after)))
             if at_boy:
                 why += ": %s was %s itself, so the routine wrote into %s" % (
-                    copy.variable, boy.variable, boy.variable)
+                    self.name(copy), self.name(boy), self.name(boy))
         group.facts.append(Fact("after", "Will %s change?" % own_words, not kept_bytes, why))
         if pointers and kept_bytes:
-            what = join(reach_words(part, "%s's" % boy.variable, self.run.layouts)
+            what = join(reach_words(part, "%s's" % self.name(boy), self.run.layouts)
                         for part in pointers)
             notes = self.pointer_notes(group.parameter, boy, after) \
                 if boy.layout is copy.layout else []
@@ -215,21 +225,21 @@ class Judge:
         return tops
 
     def returned(self, group, boy2, copy):
-        fields = field_words(boy2.layout, boy2.variable, self.run.layouts)
+        fields = field_words(boy2.layout, self.name(boy2), self.run.layouts)
         copies = [p for p in self.run.parameters if p.passed == "value"]
         mine = self.run.parameters[copy.index]
         verb = "are" if len(boy2.layout.tops()) != 1 else "is"
         claim = "%s %s %s" % (fields, verb, "the copy's"
-                              if copies == [mine] else "%s's" % copy.variable)
+                              if copies == [mine] else "%s's" % self.name(copy))
         holds = proven(same(boy2.value, copy.value, identity=False), claim)
         group.verdicts.append(Verdict(holds, claim))
         if holds:
             why = "%s %s %s's: the caller stored the record that the routine returned in %s" \
-                % (fields, verb, copy.variable, boy2.variable)
+                % (fields, verb, self.name(copy), self.name(boy2))
         else:
             why = "%s's %s differ from %s's" % (
-                boy2.variable, join(differing(boy2, copy, identity=False)), copy.variable)
-        ask = "Will %s be %s's?" % (fields, copy.variable)
+                self.name(boy2), join(differing(boy2, copy, identity=False)), self.name(copy))
+        ask = "Will %s be %s's?" % (fields, self.name(copy))
         group.facts.append(Fact("after", ask, holds, why))
 
     def pointer_notes(self, parameter, boy, after):
@@ -258,17 +268,17 @@ class Judge:
             into = mine[2][3] if mine[2][0] == "extent" and what != "text" else None
             if arrived[1] == mine[1] and mine[2][0] == "unreadable":
                 told = "%s's %s %s, and %s's %s holds the same address" % (
-                    boy.variable, name, UNREADABLE, got.variable, name)
+                    self.name(boy), name, UNREADABLE, self.name(got), name)
             elif arrived[1] == mine[1]:
                 told = "%s's %s and %s's %s point%s %s" % (
-                    boy.variable, name, got.variable, name, "ed" if moved else "",
+                    self.name(boy), name, self.name(got), name, "ed" if moved else "",
                     "into %s" % into if into else "at the same %s" % what)
                 if later[0] != "ptr" or later[1] != mine[1]:
                     told += "; after the call %s's %s no longer points at it" % (
-                        boy.variable, name)
+                        self.name(boy), name)
                 elif proven(same(mine[2], later[2], identity=True),
                             "what %s's %s points at is the same after the call"
-                            % (boy.variable, name)):
+                            % (self.name(boy), name)):
                     told += ", and the routine left it as it was"
                 else:
                     # Its own bytes as they were: what changed lies further on.
@@ -276,16 +286,16 @@ class Judge:
                     told = self.shallow(told, what, leads,
                                         self.blame(boy, name, mine, back, later))
             elif proven(same(mine[2], arrived[2], identity=False),
-                        "%s's %s points at what %s's does" % (got.variable, name,
-                                                              boy.variable)):
+                        "%s's %s points at what %s's does" % (self.name(got), name,
+                                                              self.name(boy))):
                 told = "the copy was deep: %s's %s points at a copy of %s's %s, at an " \
-                       "address of its own" % (got.variable, name, boy.variable, what)
+                       "address of its own" % (self.name(got), name, self.name(boy), what)
             else:
                 told = "%s's %s got another address than %s's %s, and another %s" % (
-                    got.variable, name, boy.variable, name, what)
+                    self.name(got), name, self.name(boy), name, what)
             if moved:
                 told += "; then the routine pointed %s's %s %s" % (
-                    got.variable, name, "at other text" if what == "text" else "elsewhere")
+                    self.name(got), name, "at other text" if what == "text" else "elsewhere")
             notes.append(told)
         return notes
 
@@ -296,7 +306,7 @@ class Judge:
         temporary's destructor), or None."""
         if back is None or back[0] != "ptr" or back[1] != mine[1]:
             return True, None
-        claim = "what %s's %s points at is the same as the call returns" % (boy.variable, name)
+        claim = "what %s's %s points at is the same as the call returns" % (self.name(boy), name)
         by_routine = not proven(same(mine[2], back[2], identity=True), claim)
         if proven(same(back[2], later[2], identity=True), claim):
             return by_routine, None
@@ -320,6 +330,27 @@ class Judge:
                    "it" % (told, doer)
         told = "the copy was shallow: %s, and the routine changed it" % told
         return told + ("" if doer is None else ", and then %s changed it again" % doer)
+    def string_notes(self, parameter, boy):
+        """Why a std::string's first bytes differ between the argument and the
+        copy: they hold where its text is, and each points at its own."""
+        run = self.run
+        got = run.parameter("arrived", parameter.index) or \
+            run.parameter("returning", parameter.index)
+        notes = []
+        for part in boy.layout.fields:
+            if part.kind != "string" or part.path != part.top:
+                continue
+            at, word = part.offset + part.raw["data"], part.raw["word"]
+            mine, theirs = (integer(one.data[at:at + word], run.endian) for one in (boy, got))
+            if mine == theirs:
+                continue
+            inside = got.address <= theirs < got.address + got.layout.size
+            which = "the first %d" % word if part.raw["data"] == 0 else "%d of them" % word
+            notes.append("%s's %s and %s's %s begin with different bytes: %s hold where its "
+                         "text is, and each points at text of its own%s" % (
+                             self.name(boy), part.path, self.name(got), part.path, which,
+                             ", in its own record" if inside else ""))
+        return notes
 
 
 def judge(run):

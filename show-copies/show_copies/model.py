@@ -20,7 +20,9 @@ order the bytes lie at rising addresses, whatever the byte order):
                                "team.lead"), or null for a temporary,
                    "from": for a temporary that the call converted from an
                            argument of another type, that argument as the caller
-                           names it ("n"), or null}],
+                           names it ("n"), or null,
+                   "elided": true where that temporary is made as the parameter
+                             itself, so that no copy of it is made (optional)}],
    "result": null, or {"type": KEY, "stored": the caller's record it is stored
              in, or null; "how": "initialised" | "assigned" | null;
              "returns": the index of the parameter that the return statement
@@ -439,6 +441,9 @@ class Parameter:
         if not isinstance(self.made_from, (str, type(None))) or \
                 self.made_from is not None and self.argument is not None:
             raise Broken("%s is made from something other than a temporary's source" % where)
+        # Whether the argument is a temporary that C++ makes as the parameter
+        # itself, so that no copy of it is made.
+        self.elided = raw.get("elided") is True and self.argument is None
         # "address" where the routine gets the copy's address, "value" where the
         # copy itself, as the debug information tells; None where it does not.
         self.place = raw.get("place")

@@ -558,6 +558,33 @@ def choice(text):
     return picked.group(1).strip(), one, other
 
 
+LITERAL = re.compile(r"""^(?:"(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)+'|[-+]?[\d.][\w.']*
+                          |true|false|nullptr)$""", re.X | re.S)
+MADE = re.compile(r"^((?:::)?[A-Za-z_][\w:]*(?:<[^;{}()]*>)?)?\s*([({])(.*)([)}])$", re.S)
+
+
+def built_in_place(text, makes=lambda name: None):
+    """Whether an argument's text is a temporary that C++ makes as the
+    parameter itself, so that no copy of it is made: a literal, a braced list
+    (not of one record), or name(...) where makes(name) says that name is the
+    record's type ("type", given other than one record to copy) or a function
+    that returns the record by value ("function")."""
+    text = " ".join(text.split())
+    if LITERAL.match(text):
+        return True
+    made = MADE.match(text)
+    if not made or (made.group(2) == "(") != (made.group(4) == ")") or \
+            not balanced(made.group(3)):
+        return False
+    given = split_arguments([(0, 0, char) for char in made.group(3)])
+    # One record, braced or given to the type's constructor, is copied.
+    one_record = len(given) == 1 and lvalue(given[0]) is not None
+    if made.group(2) == "{":
+        return not one_record
+    kind = makes(made.group(1)) if made.group(1) else None
+    return kind == "function" or kind == "type" and not one_record
+
+
 def calls_between(rows, low, high, instructions):
     """The call instructions in [low, high): [(address, text)];
     instructions(low, high) disassembles."""
@@ -631,12 +658,34 @@ def split_top(text):
     return parts + [current] if current.strip() or parts else parts
 
 
-def resolve(info, wanted, signature, takes_record=None):
+# Signatures listed in a refusal, at the most: it stays within three lines.
+LISTED = 3
+
+
+def listed(signatures):
+    """Signatures for a refusal, in order: the first LISTED, and how many more."""
+    signatures = sorted(signatures)
+    more = "; and %d more" % (len(signatures) - LISTED) if len(signatures) > LISTED else ""
+    return "; ".join(signatures[:LISTED]) + more
+
+
+def own_code(function):
+    """Whether a function is the program's own: not the compiler's, nor the
+    standard library's from its headers."""
+    name = function.qualified_name or function.name or ""
+    return bool(function.ranges) and not function.artificial and \
+        not (function.decl_file or "").startswith("/usr/") and \
+        not name.startswith(("std::", "__gnu_cxx::", "__"))
+
+
+def resolve(info, wanted, signature, takes_record=None, by_value=None):
     """The one Function of the program that wanted names: its name, its
     qualified name (ns::f), or its signature as gdb writes it (f(person));
     Cannot, listing them, when none does or several do. Of several with one
     name, the one that takes a record is the one meant, where only one
-    does (takes_record(function) tells)."""
+    does (takes_record(function) tells). Where none does, by_value(function)
+    tells which of the program's own functions take a record by value, for
+    the refusal to name."""
     squeezed = spelled(wanted)
     found = []
     for function in info.functions:
@@ -677,10 +726,14 @@ def resolve(info, wanted, signature, takes_record=None):
                          "(as an optimised build or an always_inline attribute makes it do), "
                          "so there is no call of it to show"
                          % (wanted, join_words(inlined[0].inlined_into) or "its callers"))
-        raise Cannot("the program has no function %s in its debug information" % wanted)
+        takers = [signature(f) for f in info.functions
+                  if by_value is not None and own_code(f) and by_value(f)]
+        raise Cannot("the program has no function %s in its debug information: %s" % (
+            wanted, "name one with --call; these take a record by value: %s" % listed(takers)
+            if takers else "name the function to show with --call"))
     if len(found) > 1:
         raise Cannot("%s names %d functions: %s; say which with --call" % (
-            wanted, len(found), "; ".join(sorted(signature(f) for f in found))))
+            wanted, len(found), listed(signature(f) for f in found)))
     return found[0]
 
 

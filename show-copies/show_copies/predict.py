@@ -124,16 +124,19 @@ class Session:
             self.say("\n")
             answers = [self.answer(fact) for fact in group]
             text.moment(name)
-            if name == moments[-1]:
-                # The last explanations and the score end the screen, where
-                # they cannot scroll away.
+            last = name == moments[-1]
+            if last:
+                # The verdicts would give the answers away: they follow the
+                # last explanations, which end the screen with them and the
+                # score, where they cannot scroll away.
                 text.travel(seen.story)
-                text.verdicts(seen.judgement)
                 text.lines.extend(program_output(seen.output, seen.errors, seen.run.ended,
                                                  self.width))
             text.say()
             score += self.judged(group, answers)
             asked += len(group)
+            if last:
+                text.verdicts(seen.judgement)
             self.flush()
         if not moments:
             text.moment("returning")

@@ -591,6 +591,14 @@ class Reading:
         """Whether the routine takes this: a member function."""
         _, block = self.gdb_function(routine)
         return any(item.is_argument and item.name == "this" for item in block)
+    def takes_by_value(self, function):
+        """Whether a function of the program takes a record by value."""
+        try:
+            _, block = self.gdb_function(function)
+        except Cannot:
+            return False
+        return any(item.is_argument and item.name != "this" and
+                   is_record(item.type.strip_typedefs()) for item in block)
 
     def parameters(self, routine):
         """The routine's parameters that are records, or that refer to or point
@@ -618,12 +626,14 @@ class Reading:
                               "record": record.unqualified(), "position": position,
                               "index": len(found), "type": None, "argument": None})
             position += 1
+        if not found and not routine.places and not symbol.print_name.endswith("()"):
+            raise Cannot("the debug information names no parameter of %s, as a build with -g1 "
+                         "leaves it, without parameters or types: build it with -g"
+                         % symbol.print_name)
         if not found:
-            said = "" if routine.places else " (its debug information names no parameter of " \
-                "it at all, as a build with -g1 does: build it with -g)"
-            raise Cannot("%s takes no record%s: show-copies shows records (struct, class or "
+            raise Cannot("%s takes no record: show-copies shows a record (struct, class or "
                          "union) that a function takes by value, by reference or by pointer"
-                         % (symbol.print_name, said))
+                         % symbol.print_name)
         # A stream that an operator<< takes by reference, beside the record
         # it takes by value, is no copy to show: the standard library's
         # records taken so are left out then.
@@ -720,6 +730,8 @@ class Reading:
                 continue        # a default argument: a temporary
             found = plan.argument(self.chosen(texts[i]), parameter["passed"])
             if found is None:
+                parameter["elided"] = parameter["passed"] == "value" and plan.built_in_place(
+                    texts[i], lambda name: self.makes(name, parameter["record"]))
                 continue
             expression, label = (plan.as_written(text) for text in found)
             value = self.evaluate(expression, "the argument")
@@ -769,6 +781,23 @@ class Reading:
             raise Cannot("gdb cannot tell whether %s holds, which picks the argument %s: %s"
                          % (visible(condition), visible(text), str(error).strip()))
         return one if holds else other
+    @staticmethod
+    def makes(name, record):
+        """"type" where name is the record's type, "function" where it is a
+        function that returns the record by value, else None; nothing runs."""
+        try:
+            if gdb.lookup_type(name).strip_typedefs().unqualified() == record:
+                return "type"
+        except gdb.error:
+            pass
+        try:
+            symbol = gdb.lookup_symbol(name)[0]
+        except gdb.error:
+            return None
+        if symbol is None or not symbol.is_function:
+            return None
+        returned = symbol.type.target().strip_typedefs()
+        return "function" if returned.unqualified() == record else None
 
     def as_record(self, value, record, label):
         """The part of value that is a record of the given type: itself, or its base."""
@@ -878,7 +907,7 @@ class Reading:
         self.bias = self.find_bias()
         arch = gdb.selected_inferior().architecture()
         routine = plan.resolve(self.program.dwarf, self.settings["function"], self.signature,
-                               self.takes_record)
+                               self.takes_record, self.takes_by_value)
         parameters = self.parameters(routine)
         sites = self.find_sites(routine, arch)
         rows = self.program.rows(routine)
@@ -923,6 +952,7 @@ class Reading:
             "types": self.types.layouts,
             "parameters": [{"name": p["name"], "type": p["type"], "passed": p["passed"],
                             "argument": p["argument"], "from": p.get("from"),
+                            "elided": p.get("elided", False),
                             "place": dict(routine.places).get(p["name"])}
                            for p in parameters],
             "result": result,

@@ -23,7 +23,7 @@ import re
 from .model import integer
 from .render_text import Text, marks, program_output, reference, region_marks, region_of, \
     region_words
-from .words import (join, not_kept, part_name, reach_words, shown_path, unnamed_argument,
+from .words import (join, named, not_kept, part_name, reach_words, shown_path, unnamed_argument,
                     value_words, visible)
 
 # The steps, in order: (key, the moment whose records it shows).
@@ -175,10 +175,10 @@ class Lesson:
             part.kind not in ("string", "view", "vector")
         if compared and any(changed):
             said += "; %d of them differ from %s's at the same place before the call, and " \
-                    "are marked" % (sum(1 for mark in changed if mark), against.variable)
+                    "are marked" % (sum(1 for mark in changed if mark), named(against, run))
         elif compared:
             said += "; they are those %s had at the same place before the call" % (
-                against.variable)
+                named(against, run))
         box = None
         pointee = region_of(record, "*" + part.path) if part.kind == "pointer" else None
         if pointee is not None:
@@ -210,7 +210,7 @@ class Lesson:
                              boxes) for at, part in enumerate(record.layout.parts)]
         return ('<figure class="record" id="%s"><figcaption><b class="variable">%s</b> at '
                 '<span class="address">0x%x</span></figcaption><div class="fields">%s</div>'
-                '</figure>' % (key, text(visible(record.variable)), record.address,
+                '</figure>' % (key, text(visible(named(record, self.run))), record.address,
                                "".join(fields)))
 
     def boxes(self, key, boxes, upto):
@@ -225,8 +225,8 @@ class Lesson:
                 theirs = region_of(against, pointee.path) if against is not None else None
                 data = pointee.data or b""
                 changed = region_marks(self.run, pointee, theirs)
-                row = rows.setdefault((data, tuple(changed), region_words(pointee)), [])
-                row.append(reach_words(part, "%s's" % visible(record.variable)))
+                row = rows.setdefault((data, tuple(changed), region_words(pointee, self.run)), [])
+                row.append(reach_words(part, "%s's" % visible(named(record, self.run))))
             shown_rows = []
             for (data, changed, told), who in rows.items():
                 shown = data[:MOST_CELLS]
@@ -254,7 +254,7 @@ class Lesson:
             moment = self.run.moments.get(name)
             if moment is None:
                 continue
-            these = ["%s's %s" % (visible(record.variable), visible(part.path))
+            these = ["%s's %s" % (visible(named(record, self.run)), visible(part.path))
                      for record in moment.records for part in record.layout.pointers
                      if integer(part.take(record.data), self.run.endian) == address]
             if these:
@@ -470,11 +470,11 @@ class Lesson:
             pointee = region_of(record, "*" + part.path) if part.kind == "pointer" else None
             if pointee is not None:
                 reached.append('<p class="reached">%s: <span class="value">%s</span></p>' % (
-                    text(reach_words(part, "%s's" % visible(record.variable))),
-                    text(shortened(region_words(pointee))) if answered else ""))
+                    text(reach_words(part, "%s's" % visible(named(record, self.run)))),
+                    text(shortened(region_words(pointee, self.run))) if answered else ""))
         return ('<div class="record"><p class="caption"><b>%s</b> at <span class="address">%s'
                 '</span></p><div class="fields">%s</div>%s</div>' % (
-                    text(visible(record.variable)),
+                    text(visible(named(record, self.run))),
                     "0x%x" % record.address if answered else "",
                     "".join(fields), "".join(reached)))
 
@@ -555,8 +555,8 @@ def names(seens):
     for seen in seens:
         for name in ("before", "returning", "after"):
             for record in seen.run.moments[name].records:
-                if record.variable not in found:
-                    found.append(record.variable)
+                if named(record, seen.run) not in found:
+                    found.append(named(record, seen.run))
     return found
 
 

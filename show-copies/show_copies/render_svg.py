@@ -13,8 +13,8 @@ word and byte is a <text> element, so that it can be selected and read out.
 import re
 import textwrap
 
-from .render_text import marks, reference, region_marks, region_words
-from .words import join, layout_words, part_name, value_words, visible
+from .render_text import marks, reference, region_marks
+from .words import join, layout_words, named, part_name, region_words, value_words, visible
 
 MOMENTS = ("before", "returning", "after")
 
@@ -184,12 +184,12 @@ class Box:
         self.rows = []
         self.x = self.y = 0
 
-    def row(self, moment, pointee, changed):
+    def row(self, moment, pointee, changed, run):
         for row in self.rows:
             if row.moment is moment:
                 return row
         row = Sighting(moment, pointee, changed)
-        row.told = region_words(pointee)
+        row.told = region_words(pointee, run)
         self.rows.append(row)
         return row
 
@@ -244,7 +244,7 @@ class Picture:
                                                 Box(pointee.address, slot.part))
                     theirs = reached_by(block.against, slot.part) \
                         if block.against is not None else None
-                    row = box.row(block.moment, pointee, region_marks(run, pointee, theirs))
+                    row = box.row(block.moment, pointee, region_marks(run, pointee, theirs), run)
                     block.arrows.append((slot, pointee))
                     self.arrows.append((block, slot, box, row))
         self.records_width = max(block.width for blocks in self.blocks for block in blocks)
@@ -300,13 +300,14 @@ class Picture:
 
     def block(self, out, block, y):
         record = block.record
+        name = named(record, self.run)
         out.append('<g class="record" id="%s" data-moment="%s" data-variable="%s" role="group" '
                    'aria-label="%s at 0x%x">'
                    % (block.key, clean(block.moment.name), clean(record.variable),
-                      clean(record.variable), record.address))
+                      clean(name), record.address))
         y += HEAD
-        out.append(text(MARGIN, y, record.variable, HEAD, bold=True, extra=' class="variable"'))
-        out.append(text(MARGIN + wide(record.variable + " ", HEAD), y,
+        out.append(text(MARGIN, y, name, HEAD, bold=True, extra=' class="variable"'))
+        out.append(text(MARGIN + wide(name + " ", HEAD), y,
                         "at 0x%x" % record.address, HEAD, extra=' class="address"'))
         y += 8
         for line in block.lines:
@@ -384,7 +385,7 @@ class Picture:
                    % (block.key, clean(slot.part.path), box.key, number(x), number(y),
                       number(lane), number(channel), number(row.y), number(box.x - 2), ARROW,
                       clean("%s's %s %s points at 0x%x" % (
-                          block.record.variable, slot.part.path, block.moment.when,
+                          named(block.record, self.run), slot.part.path, block.moment.when,
                           box.address))))
         out.append('<circle cx="%s" cy="%s" r="2.5" fill="%s" aria-hidden="true"/>'
                    % (number(x), number(y), ARROW))
@@ -402,8 +403,8 @@ class Picture:
         found = []
         for name in MOMENTS:
             for record in self.run.moments[name].records:
-                if record.variable not in found:
-                    found.append(record.variable)
+                if named(record, self.run) not in found:
+                    found.append(named(record, self.run))
         return found
 
     def bottom(self, out, y):
@@ -438,7 +439,7 @@ class Picture:
                     part, part.take(record.data), shown[id(part)], record.variable,
                     run.endian)) for part in record.layout.fields]
                 said.append("In %s, %s: %s at 0x%x, %s." % (moment.function, moment.when,
-                                                            record.variable, record.address,
+                                                            named(record, run), record.address,
                                                             ", ".join(values)))
         for verdict in self.judgement.verdicts:
             said.append("%s: %s." % ("yes" if verdict.holds else "no", verdict.claim))

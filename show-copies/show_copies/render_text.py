@@ -7,8 +7,8 @@ different, and the word NO."""
 import re
 import textwrap
 
-from .words import (escape, escapes, layout_words, not_kept, part_name, shown_path,
-                    unnamed_argument, value_words, visible)
+from .words import (columns, escapes, layout_words, named, not_kept, nothing_after, part_name,
+                    region_words, shown_path, unnamed_argument, value_words, visible)
 
 MARK, NO, PLAIN = "\033[1;31m", "\033[1;31m", "\033[0m"
 # A byte that the reference never read: neither changed nor the same.
@@ -19,15 +19,17 @@ UNIT = re.compile(r"\\x[0-9a-f]{2}|\\u[0-9a-f]{4}|\\U[0-9a-f]{8}|\\.|.", re.S)
 
 
 def cut(indent, data, width):
-    """data, escaped, after indent in lines of at most width: each line but the
-    last ends in a lone backslash, as a C string goes on to the next line (a
-    backslash of the data's own shows as two)."""
-    lines, line = [], ""
-    for unit in escapes(data):
-        if len(indent) + len(line) + len(unit) + 1 > width:
+    """A line the program wrote, escaped but with its quotes as they are, after
+    indent in lines of at most width columns: each line but the last ends in a
+    lone backslash, as a C string goes on to the next line (a backslash of the
+    data's own shows as two)."""
+    lines, line, used = [], "", len(indent)
+    for unit in escapes(data, quote=None):
+        if used + columns(unit) + 1 > width:
             lines.append(indent + line + "\\")
-            line = ""
+            line, used = "", len(indent)
         line += unit
+        used += columns(unit)
     return lines + [indent + line]
 
 
@@ -130,16 +132,6 @@ def region_of(record, path):
     return None
 
 
-def region_words(region):
-    if region.data is None:
-        return "(%s)" % region.why
-    if region.kind == "text":
-        return '"%s"' % escape(region.data.split(b"\0")[0])
-    if region.kind == "string":
-        return '"%s"' % escape(region.data)
-    return ""
-
-
 class Text:
     """Lines of the report, each at most width wide."""
 
@@ -212,14 +204,14 @@ class Text:
             text = " ".join(chunk)
             fill = " " * (column - len(" ".join("xx" for _ in chunk)))
             line = (lead if number == 0 else " " * len(lead)) + text
-            if number == 0 and told and len(told) <= room:
+            if number == 0 and told and columns(told) <= room:
                 line += fill + "  " + told
                 told = ""
             self.say(line.rstrip())
         room = self.width - len(lead)
         piece = ""
         for unit in UNIT.findall(told):
-            if piece and len(piece) + len(unit) > room:
+            if piece and columns(piece) + columns(unit) > room:
                 self.say(" " * len(lead) + piece)
                 piece = ""
             piece += unit
@@ -229,7 +221,7 @@ class Text:
     def record(self, record):
         run = self.run
         against = reference(run, record)
-        self.wrap("%s at 0x%x" % (visible(record.variable), record.address), "  ", "    ")
+        self.wrap("%s at 0x%x" % (visible(named(record, run)), record.address), "  ", "    ")
         values = dict(zip((id(part) for part in record.layout.fields), record.value[1]))
         for part in record.layout.parts:
             value = values.get(id(part))
@@ -242,7 +234,7 @@ class Text:
                     theirs = region_of(against, region.path) if against is not None else None
                     changed = region_marks(run, region, theirs)
                     self.row("", visible(region.path), region.data or b"", changed,
-                             region_words(region))
+                             region_words(region, run))
                     unread = unread_words(changed)
                     if unread:
                         indent = " " * (len(self.lead("")) + self.name_column)
@@ -256,7 +248,8 @@ class Text:
         self.wrap("The first call of %s: in %s%s," % (visible(run.signature), visible(run.caller),
                                                       where))
         if run.statement:
-            self.wrap(visible(run.statement), "    ")
+            # The source as it is written: its backslashes are the program's own.
+            self.wrap(visible(run.statement, backslash=False), "    ")
         for layout in self.shown_layouts():
             self.wrap(visible(layout_words(layout)))
         if any(record.reached for moment in run.moments.values() for record in moment.records):
@@ -284,7 +277,9 @@ class Text:
                 if parameter.argument is None:
                     self.wrap(unnamed_argument(parameter.name, run.caller,
                                                parameter.made_from), "  ", "    ")
-        if name == "after" and run.result is not None and run.result.stored is None:
+        if name == "after" and not moment.records:
+            self.wrap(nothing_after(run.caller), "  ", "    ")
+        elif name == "after" and run.result is not None and run.result.stored is None:
             self.wrap(not_kept(), "  ", "    ")
 
     def moments(self):

@@ -10,7 +10,7 @@ they say so."""
 
 from . import convention
 from .convention import on_stack_at
-from .words import amount, join
+from .words import amount, join, named
 
 
 class Story:
@@ -37,6 +37,9 @@ class Story:
             if part.take(one) != part.take(other):
                 return False
         return True
+
+    def name(self, record):
+        return named(record, self.run)
 
     def hex(self, value):
         return "0x%0*x" % (self.run.word * 2, value)
@@ -331,9 +334,9 @@ class Story:
         copy = run.parameter("arrived", i) or run.parameter("returning", i)
         boy = run.argument("before", i)
         layout, size = copy.layout, copy.layout.size
-        what = boy.variable if boy is not None else "the argument"
+        what = self.name(boy) if boy is not None else "the argument"
         sliced = boy is not None and boy.layout is not layout
-        where_copy = "%s is at %s, %s" % (copy.variable, self.address(copy.address),
+        where_copy = "%s is at %s, %s" % (self.name(copy), self.address(copy.address),
                                           self.frame_of(copy.address))
         placed = self.places.get(parameter.name) if self.places else None
         by_value = placed is not None and parameter.passed == "value" and \
@@ -342,15 +345,15 @@ class Story:
         if parameter.place == "address" and not holders and parameter.passed == "value" and \
                 not by_value:
             return ("the routine got the address of %s's copy, %s (%s), but show-copies did "
-                    "not find where it came in" % (what, copy.variable,
+                    "not find where it came in" % (what, self.name(copy),
                                                    self.address(copy.address)))
         if boy is not None and copy.address == boy.address:
             return "%s passed %s's own address (%s)%s: %s is %s itself, not a copy" % (
                 run.caller, what, self.address(boy.address),
-                " " + self.one_of(holders) if holders else "", copy.variable, what)
+                " " + self.one_of(holders) if holders else "", self.name(copy), what)
         if not layout.fields:
             return ("%s has no field, so no byte of it tells how it came; %s" % (
-                copy.variable, where_copy))
+                self.name(copy), where_copy))
         reference = self.reference(boy, copy)
         memory = self.entry.get("memory", {})
         if holders:
@@ -360,9 +363,9 @@ class Story:
                 return ("%s made a copy of %s in a temporary at %s %s and passed its address "
                         "%s: that temporary is %s" % (
                             run.caller, what, self.address(copy.address),
-                            self.frame_of(copy.address), self.one_of(holders), copy.variable))
+                            self.frame_of(copy.address), self.one_of(holders), self.name(copy)))
             return "%s passed %s's address (%s, %s) %s" % (
-                run.caller, copy.variable, self.address(copy.address),
+                run.caller, self.name(copy), self.address(copy.address),
                 self.frame_of(copy.address), self.one_of(holders))
         told = self.bytes_of(what, size, sliced, layout)
         if placed is not None and "address" in placed:
@@ -377,7 +380,7 @@ class Story:
                         "%s; the routine copied that to %s, %s: that is %s" % (
                             run.caller, what, self.address(value), self.frame_of(value), where,
                             self.address(copy.address), self.frame_of(copy.address),
-                            copy.variable))
+                            self.name(copy)))
             return ("at the routine's entry %s, where this machine's calling convention passes "
                     "the address of a copy of %s, held no address at which show-copies found "
                     "%s; %s" % (where, what, told, where_copy))
@@ -432,8 +435,8 @@ class Story:
         if at is not None and not said and copy.address == sp + at:
             if not self.matches(layout, data[:size], reference):
                 return "%s's bytes were %s (%s), %s: that stack slot is %s" % (
-                    copy.variable, on_stack_at(at), self.address(sp + at),
-                    self.frame_of(sp + at), copy.variable)
+                    self.name(copy), on_stack_at(at), self.address(sp + at),
+                    self.frame_of(sp + at), self.name(copy))
         if len(data) < size or not self.matches(layout, data[:size], reference):
             where = " and ".join(said + ([on_stack_at(at)[3:]] if at is not None else []))
             return ("at the routine's entry %s, where this machine's calling convention puts "
@@ -450,7 +453,7 @@ class Story:
             if copy.address == slot:
                 return "%s %s %s (%s), %s: that stack slot is %s" % (
                     told, were(size), on_stack_at(at), self.address(slot),
-                    self.frame_of(slot), copy.variable)
+                    self.frame_of(slot), self.name(copy))
             came = "%s %s %s (%s), %s" % (
                 told, were(size), on_stack_at(at), self.address(slot), self.frame_of(slot))
             verb = "copied %s to" % them(size)
@@ -469,10 +472,10 @@ class Story:
             mine, theirs = self.frame_of(copy.address), self.frame_of(sp + at)
             return ("%s; the routine stored the registers' %d bytes just below them, "
                     "so that %s's %d bytes lie together at %s, %s" % (
-                        came, in_registers, copy.variable, size, self.address(copy.address),
+                        came, in_registers, self.name(copy), size, self.address(copy.address),
                         mine if mine == theirs else "partly %s and partly %s" % (mine, theirs)))
         return "%s; the routine %s %s, %s: that is %s" % (
-            came, verb, self.address(copy.address), self.frame_of(copy.address), copy.variable)
+            came, verb, self.address(copy.address), self.frame_of(copy.address), self.name(copy))
 
     @staticmethod
     def starts(placed):
@@ -494,7 +497,7 @@ class Story:
             if self.matches(layout, stack[at:at + size], reference):
                 return "%s %s %s (%s), %s: that stack slot is %s" % (
                     told, were(size), on_stack_at(at), self.address(copy.address),
-                    self.frame_of(copy.address), copy.variable)
+                    self.frame_of(copy.address), self.name(copy))
         ways = self.float_places(layout, reference, self.entry, self.arch.arguments,
                                  self.arch.floats)
         names, data = self.register_bytes(self.entry, self.arch.arguments) \
@@ -572,7 +575,7 @@ class Story:
         layout, size = copy.layout, copy.layout.size
         place = self.result_place
         if not layout.fields:
-            return "%s has no field, so no byte of it tells how it went back" % copy.variable
+            return "%s has no field, so no byte of it tells how it went back" % self.name(copy)
         if place is None:
             return "how the result went back is not clear from the registers and memory at " \
                    "the return"
@@ -583,24 +586,24 @@ class Story:
                 # Padding is anyone's: where it differs, only the fields were kept.
                 kept = "%s stored %s in %s" % (
                     run.caller, them(size) if stored.data[:size] == copy.data[:size]
-                    else "%s's fields" % copy.variable, stored.variable)
+                    else "%s's fields" % self.name(copy), self.name(stored))
             else:
-                kept = "%s does not hold %s after the call" % (stored.variable, them(size))
+                kept = "%s does not hold %s after the call" % (self.name(stored), them(size))
             unpassed = sum(part for name, part in place["registers"] if name is None)
             if unpassed:
                 return "the routine returned %s's fields in %s (its last %d bytes are " \
                        "padding, which is not passed); %s" % (
-                           copy.variable, self.piece_words(self.back, place["registers"]),
+                           self.name(copy), self.piece_words(self.back, place["registers"]),
                            unpassed, kept)
             return "the routine returned %s's %s in %s; %s" % (
-                copy.variable, amount(size, "byte"),
+                self.name(copy), amount(size, "byte"),
                 self.piece_words(self.back, place["registers"]), kept)
         where = place["hidden"]
         value = self.value_at(where)
         if stored is not None and value == stored.address:
             told = ("the routine wrote the result through a hidden pointer that %s passed %s: "
                     "%s, %s's own address" % (run.caller, where, self.address(value),
-                                              stored.variable))
+                                              self.name(stored)))
             holding = [name for name in self.arch.results
                        if self.back["registers"].get(name) == value]
             if holding:
@@ -612,9 +615,9 @@ class Story:
             only_fields = self.matches(layout, stored.data, copy.data) and \
                 stored.data[:size] != copy.data[:size]
             copied = "%s then copied %s into %s" % (
-                run.caller, "its fields" if only_fields else "it", stored.variable)
+                run.caller, "its fields" if only_fields else "it", self.name(stored))
         else:
-            copied = "%s does not hold it after the call" % stored.variable
+            copied = "%s does not hold it after the call" % self.name(stored)
         return ("the routine wrote the result through a hidden pointer that %s passed %s, to "
                 "a temporary at %s in %s's frame; %s" % (
                     run.caller, where, self.address(value), run.caller, copied))

@@ -3,6 +3,7 @@ record's layout, and a part's value."""
 
 import os
 import struct
+import unicodedata
 
 from .model import integer
 
@@ -19,22 +20,40 @@ def join(words, last="and"):
     return ", ".join(words[:-1]) + " %s " % last + words[-1]
 
 
-def escapes(data):
-    """Bytes as C-like text, one unit per byte: printable ASCII as it is, all
-    else escaped."""
+# The escapes a learner writes in C for the control characters they use most.
+SHORT = {"\n": "\\n", "\t": "\\t", "\r": "\\r"}
+
+
+def escapes(data, quote='"'):
+    """Bytes as text, one unit per character: UTF-8 that prints as it is; a
+    byte that is not UTF-8, a control character and a character that does
+    not print escaped (\\x for a byte, \\u for a character), so that none can
+    act on a terminal; a backslash doubled, and quote (if any) escaped."""
     out = []
-    for byte in data:
-        if byte in (0x22, 0x5c):
-            out.append("\\" + chr(byte))
-        elif 0x20 <= byte < 0x7f:
-            out.append(chr(byte))
+    for char in data.decode("utf-8", "surrogateescape"):
+        code = ord(char)
+        if 0xdc80 <= code <= 0xdcff:
+            out.append("\\x%02x" % (code - 0xdc00))
+        elif char == "\\" or char == quote:
+            out.append("\\" + char)
+        elif char.isprintable():
+            out.append(char)
+        elif char in SHORT:
+            out.append(SHORT[char])
+        elif code < 0x80:
+            out.append("\\x%02x" % code)
         else:
-            out.append("\\x%02x" % byte)
+            out.append("\\u%04x" % code if code < 0x10000 else "\\U%08x" % code)
     return out
 
 
-def escape(data):
-    return "".join(escapes(data))
+def escape(data, quote='"'):
+    return "".join(escapes(data, quote))
+
+
+def columns(words):
+    """The columns words take on a terminal: an East Asian wide character two."""
+    return sum(2 if unicodedata.east_asian_width(char) in "WF" else 1 for char in words)
 
 
 def visible(words, backslash=True):
@@ -147,10 +166,22 @@ def field_words(layout, owner, layouts=None):
 
 
 def float_words(raw, endian):
+    """A float or double as the shortest decimal that reads back to the same
+    bits: 1.6f as 1.6, not as the double it widens to."""
     if len(raw) not in (4, 8):
         return ""
-    found = struct.unpack(("<" if endian == "little" else ">") + {4: "f", 8: "d"}[len(raw)],
-                          raw)[0]
+    code = ("<" if endian == "little" else ">") + {4: "f", 8: "d"}[len(raw)]
+    found = struct.unpack(code, raw)[0]
+    if len(raw) == 8 or found != found or found in (float("inf"), float("-inf")):
+        return repr(found)
+    for digits in range(1, 10):
+        shortest = float("%.*g" % (digits, found))
+        try:
+            if struct.pack(code, shortest) == raw:
+                # At most 9 digits: the double of that decimal prints as it.
+                return repr(shortest)
+        except OverflowError:       # a decimal past the largest float
+            pass
     return repr(found)
 
 
@@ -164,7 +195,7 @@ def value_words(part, raw, value, variable, endian):
             return {0: "false", 1: "true"}.get(number, str(number))
         return str(number)
     if kind == "char":
-        return "'%s'" % escape(raw)
+        return "'%s'" % escape(raw, "'")
     if kind == "chars":
         return '"%s"' % escape(raw.split(b"\0")[0]) + ("" if b"\0" in raw else " (no terminator)")
     if kind == "float":
@@ -190,6 +221,36 @@ def value_words(part, raw, value, variable, endian):
     return ""
 
 
+def region_words(region, run=None):
+    """What a pointer led to, in words: its text, or with the run's layouts
+    the value of a number (an int, a double) that it points at."""
+    if region.data is None:
+        return "(%s)" % region.why
+    if region.kind == "text":
+        return '"%s"' % escape(region.data.split(b"\0")[0])
+    if region.kind == "string":
+        return '"%s"' % escape(region.data)
+    layout = run.layouts.get(region.type) if run is not None and region.type else None
+    one = whole(layout) if layout is not None else None
+    if region.kind == "object" and one is not None and \
+            one.kind in ("int", "bool", "char", "float") and len(region.data) == layout.size:
+        return value_words(one, one.take(region.data), None, region.path, run.endian)
+    return ""
+
+
+def named(record, run):
+    """A record's name as the words say it: with its owner ("main's p",
+    "display's p") where the caller and the routine each name a record so."""
+    def names(roles):
+        return {one.variable for moment in run.moments.values() for one in moment.records
+                if one.role in roles}
+
+    if record.variable in names(("argument", "result")) & names(("parameter",)):
+        return "%s's %s" % (run.routine if record.role == "parameter" else run.caller,
+                            record.variable)
+    return record.variable
+
+
 def shown_path(path):
     """A path as a heading shows it: relative to here when it lies below."""
     relative = os.path.relpath(path)
@@ -204,6 +265,10 @@ def unnamed_argument(parameter, caller, source=None):
         return "%s is a temporary that %s made from %s" % (
             visible(parameter), visible(caller), visible(source))
     return "%s is not made from a record that %s names" % (visible(parameter), visible(caller))
+
+
+def nothing_after(caller):
+    return "%s names no record that the call was given or that keeps its result" % visible(caller)
 
 
 def not_kept():

@@ -63,7 +63,7 @@ def after_heading(report):
 
 def shows(report):
     """The records (name and address) and verdicts that the report shows."""
-    return (re.findall(r"^  (\w+) at (0x[0-9a-f]+)$", report, re.M),
+    return (re.findall(r"^  (\S.*?) at (0x[0-9a-f]+)$", report, re.M),
             re.findall(r"^(yes|NO) ", report, re.M))
 
 

@@ -26,14 +26,15 @@ class Conversation:
         self.status, self.screen, self.errors, self.before = status, screen, errors, before
 
 
-def converse(command, answers, env=None, columns=80, seconds=60):
+def converse(command, answers, env=None, columns=80, seconds=60, errors_shown=False):
     """Runs command on a new terminal of columns; answers its questions in turn,
-    an answer of None (or none left) being the end of input."""
+    an answer of None (or none left) being the end of input. With errors_shown
+    its standard error goes to the terminal too, as a learner's does."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
     try:
-        process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=subprocess.PIPE,
-                                   env=env)
+        process = subprocess.Popen(command, stdin=slave, stdout=slave,
+                                   stderr=slave if errors_shown else subprocess.PIPE, env=env)
     finally:
         os.close(slave)
     screen, before = b"", []
@@ -59,7 +60,9 @@ def converse(command, answers, env=None, columns=80, seconds=60):
                 os.write(master, END_OF_INPUT if answer is None else answer.encode() + b"\n")
     finally:
         os.close(master)
-        errors = process.stderr.read()
-        process.stderr.close()
+        errors = b""
+        if process.stderr is not None:
+            errors = process.stderr.read()
+            process.stderr.close()
         status = process.wait()
     return Conversation(status, shown(screen), errors.decode("utf-8", "replace"), before)

@@ -84,6 +84,31 @@ class UsageTest(unittest.TestCase):
                 self.assertRegex(done.stderr.decode(), r"\Ashow-copies: [^\n]*%s[^\n]*\n\Z"
                                  % re.escape(says))
 
+    def test_a_refusal_takes_three_lines_of_80_columns_at_the_most(self):
+        work = tempfile.mkdtemp(prefix="show-copies-test-")
+        self.addCleanup(shutil.rmtree, work)
+        long_one = "gdb said: " + " ".join("word%d" % at for at in range(300))
+        for why, shown in [("it is short", "show-copies: it is short\n"),
+                           ("x" * 226, "show-copies: %s\n" % ("x" * 226)),
+                           (long_one, None)]:
+            with self.subTest(length=len(why)):
+                path = os.path.join(work, "refused.json")
+                with open(path, "w", encoding="utf-8") as file:
+                    file.write('{"refusal": "%s"}' % why)
+                done = run(["--from-moments", path])
+                said = done.stderr.decode()
+                self.assertEqual((done.returncode, said.count("\n")), (2, 1), said)
+                self.assertLessEqual(len(said) - 1, 3 * 80, said)
+                if shown is not None:
+                    self.assertEqual(said, shown)
+                else:
+                    # What could not be done, and why: its start and its end.
+                    head, tail = said[:-1].split(" ... ")
+                    self.assertTrue(("show-copies: " + long_one).startswith(head + " "), said)
+                    self.assertTrue(long_one.endswith(" " + tail), said)
+                    self.assertGreater(len(head), 80)
+                    self.assertGreater(len(tail), 80)
+
     def test_the_help_names_every_option(self):
         done = run(["--help"])
         self.assertEqual((done.returncode, done.stderr), (0, b""))

@@ -23,6 +23,9 @@ DEEP = "the copy was deep: p's name points at a copy of boy's text, at an addres
 ODD = ("boy's town and p's town pointed at the same text, and the routine left it as it was; "
        "then the routine pointed p's town at other text")
 
+STRING = ("boy's name and p's name begin with different bytes: the first 8 hold where its "
+          "text is, and each points at text of its own, in its own record")
+
 # Each recording: its verdicts (holds, claim) and its notes.
 RECORDED = dict([(name, ([(True, claim) for claim in README], [])) for name in PROGRAMS] + [
     ("by_reference", (BY_REFERENCE, [ITSELF])),
@@ -37,7 +40,7 @@ RECORDED = dict([(name, ([(True, claim) for claim in README], [])) for name in P
                      (True, "boy2's fields are the copy's")], [ODD])),
     ("string_name", ([(True, DISTINCT), (True, "boy's no and name are the same before and "
                                                "after the call (padding aside)"),
-                      (True, README[2])], [])),
+                      (True, README[2])], [STRING])),
 ])
 
 

@@ -24,6 +24,8 @@ class Function:
     def __init__(self, name, low, high):
         self.name = self.qualified_name = name
         self.ranges = [(low, high)]
+        self.artificial = False
+        self.decl_file = "/src/main.cpp"
 
 
 def rows_of(text, rows, function):
@@ -218,6 +220,24 @@ class ArgumentTest(unittest.TestCase):
             with self.subTest(text):
                 self.assertEqual(plan.argument(text, passed), expected)
 
+    def test_a_temporary_made_as_the_parameter_itself(self):
+        makes = {"person": "type", "geo::point": "type", "make": "function"}.get
+        # (the argument's text, whether C++ makes it as the parameter itself)
+        cases = [
+            ("make(20)", True), ("make(boy)", True), ("make()", True),
+            ("{20, \"John\"}", True), ("person{20, \"John\"}", True), ("person{}", True),
+            ("geo::point{1, 2}", True), ("person(20, \"x\")", True), ("\"John\"", True),
+            ("20", True), ("'x'", True),
+            # A record copied by a braced list or by the copy constructor.
+            ("{boy}", False), ("person{boy}", False), ("person(boy)", False),
+            ("person(std::move(boy))", False),
+            # A function that returns a reference, or one show-copies does not know.
+            ("pick()", False), ("pick(0)", False), ("a + b", False), ("(make)(1)", False),
+        ]
+        for text, expected in cases:
+            with self.subTest(text):
+                self.assertIs(plan.built_in_place(text, makes), expected)
+
     def test_an_argument_that_changes_something_is_refused(self):
         for text in ("people[i++]", "cond ? a : b", "boy = other", "new person()"):
             with self.subTest(text):
@@ -257,12 +277,39 @@ class ResolveTest(unittest.TestCase):
                     ("moved", "names 3 functions: geo::moved(point); geo::moved(point, int); "
                               "moved(point)"),
 
-                    ("nowhere", "has no function nowhere")]
+                    ("nowhere", "has no function nowhere in its debug information: name the "
+                                "function to show with --call")]
         for wanted, says in refusals:
             with self.subTest(wanted):
                 with self.assertRaises(Cannot) as refused:
                     plan.resolve(info, wanted, signature)
                 self.assertIn(says, str(refused.exception))
+
+    def test_a_name_that_names_none_lists_what_takes_a_record_by_value(self):
+        class Info:
+            only_inlined = []
+            functions = [Function("f%d" % at, at, at + 1) for at in range(9)]
+
+        def signature(function):
+            return "%s(point)" % function.name
+
+        # The compiler's own and the library's are not the program's to show.
+        Info.functions[1].artificial = True
+        Info.functions[2].decl_file = "/usr/include/c++/12/bits/stl_vector.h"
+        Info.functions[3].qualified_name = "std::swap"
+        cases = [(range(9), "name one with --call; these take a record by value: f0(point); "
+                            "f4(point); f5(point); "
+                            "and 3 more"),
+                 ((0, 4), "name one with --call; these take a record by value: f0(point); "
+                          "f4(point)"),
+                 ((1, 2, 3), "name the function to show with --call")]
+        for taking, says in cases:
+            with self.subTest(says):
+                with self.assertRaises(Cannot) as refused:
+                    plan.resolve(Info(), "modify_by_value", signature,
+                                 lambda function: function.ranges[0][0] in taking)
+                self.assertIn("has no function modify_by_value in its debug information: "
+                              + says, str(refused.exception))
 
 
 class SpelledTest(unittest.TestCase):

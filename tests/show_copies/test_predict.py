@@ -2,9 +2,9 @@
 recorded runs (no gdb): the right answers are the judge's, so they differ
 for the by-reference example; a moment stays hidden until its questions are
 answered; what is not y, yes, n or no is asked again; the end of input and a
-terminal that hangs up stop it; no line is wider than the terminal, and the
-last screen ends with the last explanations and the score; and without a
-terminal it refuses at once."""
+terminal that hangs up stop it, said between words on a narrow terminal; no
+line is wider than the terminal, and the last answers are judged before the
+verdicts say them; and without a terminal it refuses at once."""
 
 import fcntl
 import functools
@@ -130,6 +130,18 @@ class PredictTest(unittest.TestCase):
                 self.assertNotIn("Score", said.screen)
                 self.assertEqual(len(said.before), len(answers) + 1)
 
+    def test_on_a_narrow_terminal_the_end_of_input_is_cut_between_words(self):
+        for columns in (20, 60, 80):
+            with self.subTest(columns=columns):
+                said = converse(command(path("x86-64")), [], environment(), columns,
+                                errors_shown=True)
+                self.assertEqual(said.status, 2)
+                told = said.screen[said.screen.rindex("[y/n] ") + len("[y/n] "):].splitlines()
+                told = [line for line in told if line.strip()]
+                self.assertEqual(" ".join(" ".join(told).split()), END.strip())
+                self.assertTrue(all(len(line) <= columns for line in told), told)
+                self.assertEqual(len(told) == 1, columns == 80, told)
+
     def test_a_terminal_gets_colour_unless_no_color(self):
         said = predict("x86-64", ("y", "y", "y"), colour=True).screen
         self.assertIn("\033[1;32mright\033[0m", said)
@@ -162,26 +174,31 @@ class NarrowTest(unittest.TestCase):
                     for line in said.screen.splitlines():
                         self.assertLessEqual(len(COLOUR.sub("", line)), columns, line)
 
-    def test_the_last_screen_ends_with_the_last_explanations_and_the_score(self):
-        for columns in (20, 30, 80):
-            for name in ("shallow_copy", "x86-64"):
+    def test_the_last_screen_judges_the_answers_before_the_verdicts_give_them(self):
+        for columns in (20, 30, 60, 80):
+            for name in ("shallow_copy", "x86-64", "by_reference"):
                 with self.subTest(columns=columns, name=name):
                     facts = asked(name)
                     said = predict(name, ("?",) + wrong(name), True, columns)
                     lines = COLOUR.sub("", said.screen).splitlines()
                     self.assertEqual(lines[-1], "Score: 0 of %d" % len(facts))
-                    last = squeeze(" ".join(lines[-24:]))
-                    self.assertIn(squeeze(facts[-1].why), last)
+                    # After the last answer: the output, each answer judged,
+                    # and only then the verdicts, which say the answers.
+                    tail = squeeze(COLOUR.sub("", said.screen[len(said.before[-1]):]))
+                    told = [tail.find(squeeze(fact.ask + " You said")) for fact in facts
+                            if fact.moment == "after"]
+                    verdicts = [tail.find(("yes " if verdict.holds else "NO ") +
+                                          squeeze(verdict.claim))
+                                for verdict in seen(name).judgement.verdicts]
+                    self.assertNotIn(-1, told + verdicts, tail)
+                    self.assertLess(tail.find("The program's own output:"), min(told))
+                    self.assertLess(max(told), min(verdicts))
                     if columns == 80:
+                        last = squeeze(" ".join(lines[-24:]))
+                        self.assertIn(squeeze(facts[-1].why), last)
                         for fact in facts:
                             if fact.moment == "after":
                                 self.assertIn(squeeze(fact.ask + " You said"), last)
-                    # After the program's own output, only the explanations.
-                    rest = squeeze(" ".join(lines[max(at for at, line in enumerate(lines)
-                                                      if line.startswith("    ")) + 1:]))
-                    told = [fact.ask for fact in facts if fact.moment == "after"]
-                    self.assertRegex(rest, "^%s.* Score: 0 of %d$" % (
-                        re.escape(squeeze(told[0])), len(facts)))
 
 
 def hang_up(how, columns=80):

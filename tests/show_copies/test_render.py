@@ -2,10 +2,12 @@
 verdicts, a pointer and what it points at, colour only on the bytes that were
 compared and found different, escapes, and the program's own output."""
 
+import html
 import json
 import os
 import re
 import shutil
+import struct
 import tempfile
 import unittest
 from unittest import mock
@@ -13,9 +15,10 @@ from unittest import mock
 import recorded
 from recorded import DISTINCT, PROGRAMS, RECORDINGS, RETURNED, UNCHANGED, moments, set_byte
 from show_copies.cli import width_and_colour
+from show_copies import render_html, render_svg
 from show_copies.render_text import MARK, PLAIN, UNREAD, program_output, render, used_bits
 from show_copies.seen import replay
-from show_copies.words import escape, escapes
+from show_copies.words import columns, escape, escapes, float_words
 
 # A line longer than any row, with escapes that must not be cut in two.
 LONG_LINE = b"no=10, name=" + b"pelirna\\\xe9\x1b" * 14
@@ -422,8 +425,22 @@ def hostile(data):
 
 
 class EscapeTest(unittest.TestCase):
-    def test_bytes_of_any_encoding_are_shown_escaped(self):
-        self.assertEqual(escape(b'Jos\xe9 "\\\n\x1b'), 'Jos\\xe9 \\"\\\\\\x0a\\x1b')
+    def test_text_is_shown_as_it_is_and_only_what_cannot_be_escaped(self):
+        # (bytes, the quote, as shown)
+        cases = [
+            ("\u5f20\u4f1f \U0001f600".encode(), '"', "\u5f20\u4f1f \U0001f600"),
+            (b'Jos\xe9 "\\\n\x1b', '"', 'Jos\\xe9 \\"\\\\\\n\\x1b'),
+            (b"6'-3.25\"", None, "6'-3.25\""),
+            (b"'", "'", "\\'"),
+            # A character that does not print, valid UTF-8 or not: the C1
+            # controls, a bidirectional override, a lone surrogate's bytes.
+            ("a\x85b\u202ec".encode(), '"', "a\\u0085b\\u202ec"),
+            (b"\xed\xa0\x80\xf0\x9f\x98", '"', "\\xed\\xa0\\x80\\xf0\\x9f\\x98"),
+            (b"\t\r\x7f\x00", '"', "\\t\\r\\x7f\\x00"),
+        ]
+        for data, quote, shown in cases:
+            with self.subTest(data=data):
+                self.assertEqual(escape(data, quote), shown)
         text = report("latin1_by_reference")
         self.assertRegex(text, r'\+4  name +4a 6f 73 e9 00 00 00 00 00 00 +"Jos\\xe9"\n')
         self.assertIn("    no=10, name=Ren\\xe9\n", text)
@@ -454,6 +471,48 @@ class EscapeTest(unittest.TestCase):
                 self.assertIn("boy\\x1b]0;x\\x07", text)
 
 
+class NumberTest(unittest.TestCase):
+    def test_a_number_is_the_shortest_decimal_that_reads_back_to_it(self):
+        # (format, value, as shown)
+        cases = [("<f", 1.6, "1.6"), (">f", 1.6, "1.6"), ("<f", 0.1, "0.1"),
+                 ("<f", 16777216.0, "16777216.0"), ("<f", 3.4028234663852886e38, "3.4028235e+38"),
+                 ("<f", 1e-45, "1e-45"), ("<f", -0.0, "-0.0"), ("<f", float("inf"), "inf"),
+                 ("<f", 0.3, "0.3"), ("<d", 0.1, "0.1"), ("<d", 1.6, "1.6"),
+                 ("<d", 2.0 / 3, "0.6666666666666666")]
+        for code, value, shown in cases:
+            with self.subTest(code=code, value=value):
+                raw = struct.pack(code, value)
+                self.assertEqual(float_words(raw, "little" if code[0] == "<" else "big"), shown)
+        self.assertEqual(float_words(struct.pack("<f", 0.3)[:2], "little"), "")
+
+
+def same_names(data):
+    """The routine's parameter named as the caller's argument is."""
+    data["parameters"][0]["name"] = "boy"
+    for moment in data["moments"]:
+        for record in moment["records"]:
+            if record["variable"] == "p":
+                record["variable"] = "boy"
+
+
+class SameNameTest(unittest.TestCase):
+    def test_a_name_both_functions_use_says_whose(self):
+        for name in ("shallow_copy", "deep_copy", "x86-64"):
+            with self.subTest(name):
+                one = seen(name, same_names)
+                outputs = {"report": render(one), "picture": render_svg.render(one),
+                           "page": render_html.render([one])}
+                for what, said in outputs.items():
+                    said = html.unescape(" ".join(said.split()))
+                    self.assertIn("main's boy, modify_by_value's boy and boy2 have three "
+                                  "different addresses", said, what)
+                    self.assertNotIn("boy and boy ", said, what)
+                    self.assertNotIn("boy's name and boy's name", said, what)
+                    self.assertIn("main's boy at 0x", said, what)
+                # A name that only one of them uses is said alone.
+                self.assertNotIn("main's boy2", outputs["report"])
+
+
 class OutputTest(unittest.TestCase):
     def test_the_programs_output_and_how_it_ended(self):
         told = ["", "The program's own output:", "    before function",
@@ -475,6 +534,16 @@ class OutputTest(unittest.TestCase):
         for output, errors, ended, lines in cases:
             with self.subTest(ended=ended, errors=errors):
                 self.assertEqual(program_output(output, errors, ended, 80), lines)
+
+    def test_output_in_utf8_is_shown_as_it_is_within_the_columns(self):
+        line = "\u5f20\u4f1f \U0001f600 is 6'-3.25\" tall; ".encode() * 6
+        for width in (20, 37, 80):
+            with self.subTest(width=width):
+                lines = program_output(line, b"", None, width)
+                self.assertTrue(all(columns(one) <= width for one in lines), lines)
+                pieces = lines[[one.endswith("output:") for one in lines].index(True) + 1:]
+                said = [one[4:-1] for one in pieces[:-1]] + [pieces[-1][4:]]
+                self.assertEqual("".join(said), line.decode())
 
     def test_the_report_ends_with_how_the_program_ended(self):
         def running(data):

@@ -217,6 +217,8 @@ class ReplayTest(unittest.TestCase):
                 self.assertEqual(done.stdout, "")
                 self.assertNotIn("Traceback", done.stderr)
                 self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+                # Three lines of an 80-column terminal at the most.
+                self.assertLessEqual(len(done.stderr) - 1, 3 * 80, done.stderr)
                 self.assertTrue(done.stderr.startswith("show-copies: "), done.stderr)
                 self.assertIn(why, done.stderr)
 

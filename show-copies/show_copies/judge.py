@@ -330,6 +330,7 @@ class Judge:
                    "it" % (told, doer)
         told = "the copy was shallow: %s, and the routine changed it" % told
         return told + ("" if doer is None else ", and then %s changed it again" % doer)
+
     def string_notes(self, parameter, boy):
         """Why a std::string's first bytes differ between the argument and the
         copy: they hold where its text is, and each points at its own."""

@@ -591,6 +591,7 @@ class Reading:
         """Whether the routine takes this: a member function."""
         _, block = self.gdb_function(routine)
         return any(item.is_argument and item.name == "this" for item in block)
+
     def takes_by_value(self, function):
         """Whether a function of the program takes a record by value."""
         try:
@@ -780,7 +781,9 @@ class Reading:
         except gdb.error as error:
             raise Cannot("gdb cannot tell whether %s holds, which picks the argument %s: %s"
                          % (visible(condition), visible(text), str(error).strip()))
+
         return one if holds else other
+
     @staticmethod
     def makes(name, record):
         """"type" where name is the record's type, "function" where it is a

@@ -307,7 +307,7 @@ class ResolveTest(unittest.TestCase):
             with self.subTest(says):
                 with self.assertRaises(Cannot) as refused:
                     plan.resolve(Info(), "modify_by_value", signature,
-                                 lambda function: function.ranges[0][0] in taking)
+                                 by_value=lambda function: function.ranges[0][0] in taking)
                 self.assertIn("has no function modify_by_value in its debug information: "
                               + says, str(refused.exception))
 

@@ -8,7 +8,10 @@ nothing set, which are shown as they lay.
 
 Usage: rerun_cases.py BUILD_DIR [-j JOBS]
 Exits 1, showing both reports, if any case's status or report differs beyond
-its addresses and bytes."""
+its addresses and bytes.
+rerun_cases.py BUILD_DIR --tool SHOW_COPIES runs the table once, with another
+show-copies (an installed one) in the tree's place, and exits 1 if a case
+fails with it."""
 
 import argparse
 import concurrent.futures
@@ -73,15 +76,34 @@ def both(case, elsewhere):
     return name, first, second
 
 
+def with_tool(case, tool):
+    """The case run once with tool in the place of the tree's show-copies."""
+    name, command, cwd, extra = case
+    at = next(i for i, word in enumerate(command) if word.endswith("run_tool.py")) + 1
+    return name, run(command[:at] + [tool] + command[at + 1:], cwd, dict(os.environ, **extra))
+
+
 def main():
     options = argparse.ArgumentParser()
     options.add_argument("build")
     options.add_argument("-j", "--jobs", type=int, default=os.cpu_count())
+    options.add_argument("--tool")
     arguments = options.parse_args()
     table = list(cases(os.path.abspath(arguments.build)))
     if not table:
         print("rerun_cases.py: %s has no show-copies case" % arguments.build, file=sys.stderr)
         return 2
+    if arguments.tool:
+        tool = os.path.abspath(arguments.tool)
+        failed = []
+        with concurrent.futures.ThreadPoolExecutor(arguments.jobs) as pool:
+            for name, (status, said) in pool.map(lambda c: with_tool(c, tool), table):
+                if status != 0:
+                    failed.append(name)
+                    print("FAILS with %s: %s\n%s" % (tool, name, said))
+        print("%d of %d cases in %s pass with %s"
+              % (len(table) - len(failed), len(table), arguments.build, tool))
+        return 1 if failed else 0
     differ, unset = [], 0
     with tempfile.TemporaryDirectory(prefix="another working directory, ") as elsewhere:
         with concurrent.futures.ThreadPoolExecutor(arguments.jobs) as pool:

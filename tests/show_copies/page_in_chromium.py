@@ -31,10 +31,11 @@ import tempfile
 import time
 import unicodedata
 
+import debian_python
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 LAUNCHER = os.path.join(ROOT, "show-copies", "show-copies")
-SYSTEM_PYTHON = "/usr/bin/python3"
 FLAGS = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
          "--disable-component-update", "--disable-sync"]
 WIDTH, HEIGHT = 1280, 720
@@ -44,22 +45,6 @@ MOST_BYTES = 300 * 1024
 def skip(why):
     print("skipped: " + why)
     sys.exit(77)
-
-
-def selenium_or_skip():
-    """Imports selenium, or runs this test again under Debian's own Python
-    where that has it and this one does not."""
-    try:
-        import selenium  # noqa: F401
-        return
-    except ImportError:
-        pass
-    if os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON) and \
-            os.access(SYSTEM_PYTHON, os.X_OK) and subprocess.run(
-                [SYSTEM_PYTHON, "-c", "import selenium"], stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL).returncode == 0:
-        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, "-B", os.path.abspath(__file__)] + sys.argv[1:])
-    skip("selenium is missing for %s (apt-get install python3-selenium)" % sys.executable)
 
 
 def axe_or_skip(folder):
@@ -74,8 +59,8 @@ def axe_or_skip(folder):
     skip("axe-core is not installed in %s (npm ci there, from tests/show_copies/page)" % folder)
 
 
-selenium_or_skip()
 sys.path.insert(0, HERE)
+debian_python.need("selenium", "python3-selenium", __file__)
 sys.path.insert(0, os.path.join(HERE, "page"))
 sys.path.insert(0, os.path.join(ROOT, "show-copies"))
 

@@ -25,11 +25,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps works out the C library version that the program needs;
 # show-copies is Python (3.9 or later), and watches programs through gdb,
-# which it needs only when it runs, and that learners build with g++.
+# which it needs only when it runs, and that learners build with g++. The
+# package is the lesson, and the lesson needs both: apt installs what a
+# package recommends, and leaves out what it only suggests.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3:any (>= 3.9)")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gdb, g++")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gdb, g++")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# show-copies' bytecode is compiled where the package is installed, and
+# removed with it; it is never in the package.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian/postinst
+    ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian/prerm)
 # The architecture is the target's, not the build machine's: Debian's name
 # for the system type that the compiler builds for.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine

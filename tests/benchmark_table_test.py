@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The benchmark writes its medians into BUILDING.md's targets table: each
-into its own preset's row, keeping the words after the figure."""
+into its own preset's row, keeping the words after the figure; and its
+ratios against gdb into the table of ratios."""
 
 import importlib.machinery
 import importlib.util
@@ -39,6 +40,30 @@ class TableTest(unittest.TestCase):
         self.assertIn("| 0.25 s |", benchmark.with_figures(text, {"dev": 0.25}, "2031-02-03"))
         with self.assertRaises(SystemExit):
             benchmark.with_figures(text, {"dev": 0.25, "clang": 0.3}, "2031-02-03")
+
+    def test_each_program_gets_its_own_ratio_and_the_targets_keep_theirs(self):
+        with open(os.path.join(root, "BUILDING.md"), encoding="utf-8") as building:
+            text = building.read()
+        found = {"`byvalue`": (0.31, 0.12, 2.54), "500 lines": (0.4, 0.2, 2.0),
+                 "6,000 lines": (0.9, 0.25, 3.66)}
+        written = benchmark.with_ratios(text, found, "2031-02-03")
+        self.assertIn("| `byvalue` | 0.31 s | 0.12 s | 2.5× |", written)
+        self.assertIn("| 500 lines | 0.40 s | 0.20 s | 2.0× |", written)
+        self.assertIn("| 6,000 lines | 0.90 s | 0.25 s | 3.7× |", written)
+        self.assertIn("ratios were taken on 2031-02-03", written)
+        self.assertEqual(row(written, "dev"), row(text, "dev"))
+        self.assertEqual(written.count("\n"), text.count("\n"))
+        # Each writer keeps to its own table and date.
+        self.assertEqual(benchmark.with_figures(written, {"dev": 0.5}, "2032-01-01").count(
+            "ratios were taken on 2031-02-03"), 1)
+        with self.assertRaises(SystemExit):
+            benchmark.with_ratios(text, dict(found, **{"9 lines": (1, 1, 1)}), "2031-02-03")
+
+    def test_the_generated_programs_have_the_lines_asked_for(self):
+        for lines in (500, 6000):
+            source = benchmark.generated(lines)
+            self.assertTrue(lines <= source.count("\n") < lines * 1.05, source.count("\n"))
+            self.assertIn("person boy2 = modify_by_value(boy);", source)
 
     def test_the_preset_is_the_build_folder(self):
         for program, preset in [("build/linux-x86/byvalue", "linux-x86"),

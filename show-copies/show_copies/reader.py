@@ -22,7 +22,10 @@ import gdb
 # Run by gdb -x, the package is found beside this file's own directory.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from show_copies import measure  # noqa: E402
 
+measure.start()
+gdb.execute("unset environment " + measure.VARIABLE)     # the tests' switch, not the program's
 from show_copies import cfi, convention, dwarf, frames, objfile, operands, plan, source  # noqa: E402,E501
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import Refusal, Types  # noqa: E402

@@ -322,7 +322,7 @@ def under_wine(program, arch, work, function):
 
     def listen(stream):
         for line in iter(stream.readline, b""):
-            said.append(line.decode("utf-8", "replace"))
+            said.append(line)
             found = LISTENING.match(line)
             if found and not ports:
                 ports.append(int(found.group(1)))
@@ -345,7 +345,8 @@ def under_wine(program, arch, work, function):
         if not wait_until(process, listening.is_set, "gdbserver.exe under Wine", 30.0):
             reader.join(1)
             raise Cannot("gdbserver.exe under Wine could not start the program (status %d): %s"
-                         % (process.returncode, last_words("".join(said))))
+                         % (process.returncode,
+                            last_words(b"".join(said).decode("utf-8", "replace"))))
         config = reader_config(arch, "target remote 127.0.0.1:%d" % ports[0], function)
         # Wine's server serves every program of the prefix: it stays.
         moments = run_gdb(gdb, program, work, config, output=work.path("gdb.out"),
@@ -353,15 +354,31 @@ def under_wine(program, arch, work, function):
     finally:
         end_session(process, whole=False)
         reader.join(1)
-    with open(errors, "w") as file:
-        file.write("".join(line for line in said if not is_gdbserver_line(line)))
+    with open(errors, "wb") as file:
+        file.write(program_errors(said))
     return Result(moments, read_file(output), read_file(errors),
                   "i686-w64-mingw32-gdb through gdbserver.exe under Wine")
 
 
-def is_gdbserver_line(line):
-    return line.startswith(("Process ", "Listening on port", "Remote debugging",
-                            "Detaching", "Child exited", "Killing"))
+GDBSERVER_SAYS = (b"Process ", b"Listening on port", b"Remote debugging", b"Detaching",
+                  b"Child exited", b"Child terminated", b"Killing")
+# What Wine says as it makes a prefix, on the first run in it.
+WINE_SAYS = re.compile(rb"wine: (created the configuration directory '.*'|"
+                       rb"configuration in .* has been updated\.)\r?\n")
+
+
+def program_errors(said):
+    """What the program wrote on its standard error, byte for byte, from the
+    lines of gdbserver.exe's: gdbserver's own lines and Wine's left out, and
+    the line end that gdbserver writes before "Child exited" too."""
+    kept = b""
+    for line in said:
+        if line.startswith(GDBSERVER_SAYS):
+            if line.startswith(b"Child ") and kept.endswith(b"\r\n"):
+                kept = kept[:-2]
+        elif not WINE_SAYS.fullmatch(line):
+            kept += line
+    return kept
 
 
 def start(program, function):

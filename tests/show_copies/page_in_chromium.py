@@ -14,7 +14,10 @@ step is not cut off; the six-run page's size and its first step's time.
 
 Usage: page_in_chromium.py AXE_DIR, the folder where npm ci installed
 package.json beside this file (the build does that). Exits 77 (skipped),
-saying why, when chromium, chromedriver, selenium or axe-core is missing."""
+saying why, when chromium, chromedriver, selenium or axe-core is missing.
+page_in_chromium.py AXE_DIR --page FILE... checks pages made elsewhere (the
+release's) instead: no console error or request, the keys and steps, each
+step's fit, colours and axe, the run switch, and every moment without script."""
 
 import base64
 import io
@@ -28,10 +31,11 @@ import tempfile
 import time
 import unicodedata
 
+import debian_python
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 LAUNCHER = os.path.join(ROOT, "show-copies", "show-copies")
-SYSTEM_PYTHON = "/usr/bin/python3"
 FLAGS = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
          "--disable-component-update", "--disable-sync"]
 WIDTH, HEIGHT = 1280, 720
@@ -41,22 +45,6 @@ MOST_BYTES = 300 * 1024
 def skip(why):
     print("skipped: " + why)
     sys.exit(77)
-
-
-def selenium_or_skip():
-    """Imports selenium, or runs this test again under Debian's own Python
-    where that has it and this one does not."""
-    try:
-        import selenium  # noqa: F401
-        return
-    except ImportError:
-        pass
-    if os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON) and \
-            os.access(SYSTEM_PYTHON, os.X_OK) and subprocess.run(
-                [SYSTEM_PYTHON, "-c", "import selenium"], stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL).returncode == 0:
-        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, "-B", os.path.abspath(__file__)] + sys.argv[1:])
-    skip("selenium is missing for %s (apt-get install python3-selenium)" % sys.executable)
 
 
 def axe_or_skip(folder):
@@ -71,8 +59,8 @@ def axe_or_skip(folder):
     skip("axe-core is not installed in %s (npm ci there, from tests/show_copies/page)" % folder)
 
 
-selenium_or_skip()
 sys.path.insert(0, HERE)
+debian_python.need("selenium", "python3-selenium", __file__)
 sys.path.insert(0, os.path.join(HERE, "page"))
 sys.path.insert(0, os.path.join(ROOT, "show-copies"))
 
@@ -86,6 +74,7 @@ from selenium.webdriver.support.ui import Select  # noqa: E402
 import pdf_text  # noqa: E402
 import png  # noqa: E402
 from recorded import PROGRAMS, path  # noqa: E402
+from show_copies.arches import ARCHES  # noqa: E402
 from show_copies import render_html  # noqa: E402
 from show_copies.predict import predict  # noqa: E402
 from show_copies.seen import replay  # noqa: E402
@@ -399,9 +388,9 @@ def predict_first(browser, page, seen, what):
     browser.audit(what + ", predicting")
 
 
-def runs_switch(browser, page, seens):
-    titles = [seen.arch.title for seen in seens]
-    for index, title in enumerate(titles):
+def runs_switch(browser, page, runs):
+    """runs: each run's (title, byte order), in the page's order."""
+    for index, (title, endian) in enumerate(runs):
         browser.open(page, "#step-3")
         Select(browser.driver.find_element(By.ID, "run-switch")).select_by_index(index)
         hash_wanted = "#step-3" if index == 0 else "#run-%d-step-3" % (index + 1)
@@ -415,7 +404,7 @@ def runs_switch(browser, page, seens):
         head = browser.js("return document.querySelector('.run.current h2').innerText")
         first = browser.js("return document.querySelector('.run.current .step.current "
                            ".field .cells').innerText")
-        no = "00 00 00 14" if seens[index].run.endian == "big" else "14 00 00 00"
+        no = "00 00 00 14" if endian == "big" else "14 00 00 00"
         check(title in head and first == no, "the run %s shows %r under %r" % (title, first,
                                                                                head))
     browser.run_axe("six runs")
@@ -472,6 +461,32 @@ def first_step(browser, page):
     return shown, waited
 
 
+def runs_of(browser, page):
+    """The runs that a page's switch offers ("2. 32-bit x86 Linux: i386/byvalue"),
+    each as (title, byte order) from the target of that title."""
+    browser.open(page)
+    offered = browser.js("return Array.prototype.map.call(document.querySelectorAll("
+                         "'#run-switch option'), function (o) { return o.textContent; })")
+    endians = {arch.title: arch.endian for arch in ARCHES.values()}
+    runs = [(title, endians.get(title)) for title in
+            (text.partition(". ")[2].rpartition(": ")[0] for text in offered)]
+    check(runs and all(endian for _, endian in runs),
+          "%s: its run switch offers %s, not runs of known targets" % (page, offered))
+    return runs
+
+
+def made_page(browser, page):
+    """A page made elsewhere (the release's): the keys and steps, each step
+    drawn and audited, the run switch, and no script."""
+    what = os.path.basename(page)
+    navigation(browser, page, what)
+    steps_look_right(browser, page, what)
+    runs = runs_of(browser, page)
+    if len(runs) > 1:
+        runs_switch(browser, page, runs)
+    without_script(browser, page, what)
+
+
 def main(argv):
     chromium = shutil.which("chromium")
     chromedriver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
@@ -479,53 +494,75 @@ def main(argv):
         skip("chromium is not installed (apt-get install chromium)")
     if not os.access(chromedriver, os.X_OK):
         skip("chromedriver is not installed (apt-get install chromium-driver)")
-    if len(argv) != 1:
-        print("usage: page_in_chromium.py AXE_DIR (where npm ci installed the packages of "
-              "tests/show_copies/page/package.json)", file=sys.stderr)
+    made = argv[2:] if argv[1:2] == ["--page"] else None
+    if len(argv) != 1 and not made:
+        print("usage: page_in_chromium.py AXE_DIR [--page FILE...] (AXE_DIR: where npm ci "
+              "installed the packages of tests/show_copies/page/package.json)", file=sys.stderr)
         return 2
     axe = axe_or_skip(argv[0])
     work = tempfile.mkdtemp(prefix="show-copies-page-")
-    browser = None
+    started = []
+
+    def browser():
+        started.append(Browser(chromium, chromedriver, work, axe))
+        return started[-1]
+
     try:
-        program, (seen,) = write_page(work, "program", [path("x86-64")], 0)
-        six, seens = write_page(work, "six", [path(name) for name in PROGRAMS], 0)
-        shallow, (shallow_seen,) = write_page(work, "shallow", [path("shallow_copy")], 1)
-        reference, (reference_seen,) = write_page(work, "reference", [path("by_reference")], 1)
-        every, _ = write_page(work, "every_kind", [path("odd_record")], 0)
-        if failures:
-            return 1
-        size = os.path.getsize(six)
-        check(size < MOST_BYTES, "the six-run page is %d bytes" % size)
-        browser = Browser(chromium, chromedriver, work, axe)
-        navigation(browser, program, "the program")
-        source_marks(browser, program, seen)
-        focus(browser, program)
-        marked = {}
-        for what, page in (("the program", program), ("the shallow copy", shallow),
-                           ("by reference", reference), ("every kind of part", every)):
-            marked[what] = steps_look_right(browser, page, what)
-        check(marked["the program"][0] > 0 and marked["the shallow copy"][1] >= 2,
-              "changed cells and arrows: %s" % marked)
-        for what, page, one in (("the program", program, seen),
-                                ("by reference", reference, reference_seen)):
-            predict_first(browser, page, one, what)
-        runs_switch(browser, six, seens)
-        printouts(browser, program, seen)
-        for what, page in (("the program", program), ("six runs", six)):
-            without_script(browser, page, what)
-        shown, waited = first_step(browser, six)
-        browser.audit("six runs, timed")
-        print("the six-run page: %.1f KB; its first step shown %.0f ms after the navigation "
-              "began (the load took %.0f ms, about:blank first, as WebDriver waited)"
-              % (size / 1024, shown or -1, waited))
+        if made:
+            told = made_pages(browser(), made)
+        else:
+            told = recorded_pages(browser, work)
     finally:
-        if browser is not None:
-            browser.quit()
+        for one in started:
+            one.quit()
         shutil.rmtree(work, ignore_errors=True)
     if not failures:
-        print("chromium showed the pages: steps, keys and address, predict first, the run "
-              "switch, printouts, no script, axe, colours and fit")
+        print(told)
     return 1 if failures else 0
+
+
+def made_pages(browser, pages):
+    for page in pages:
+        made_page(browser, os.path.abspath(page))
+    return "chromium showed %s: steps, keys and address, the run switch, no script, axe, " \
+        "colours and fit" % ", ".join(pages)
+
+
+def recorded_pages(start, work):
+    """The pages of the recordings, written and shown; start() opens the browser."""
+    program, (seen,) = write_page(work, "program", [path("x86-64")], 0)
+    six, seens = write_page(work, "six", [path(name) for name in PROGRAMS], 0)
+    shallow, (shallow_seen,) = write_page(work, "shallow", [path("shallow_copy")], 1)
+    reference, (reference_seen,) = write_page(work, "reference", [path("by_reference")], 1)
+    every, _ = write_page(work, "every_kind", [path("odd_record")], 0)
+    if failures:
+        return None
+    size = os.path.getsize(six)
+    check(size < MOST_BYTES, "the six-run page is %d bytes" % size)
+    browser = start()
+    navigation(browser, program, "the program")
+    source_marks(browser, program, seen)
+    focus(browser, program)
+    marked = {}
+    for what, page in (("the program", program), ("the shallow copy", shallow),
+                       ("by reference", reference), ("every kind of part", every)):
+        marked[what] = steps_look_right(browser, page, what)
+    check(marked["the program"][0] > 0 and marked["the shallow copy"][1] >= 2,
+          "changed cells and arrows: %s" % marked)
+    for what, page, one in (("the program", program, seen),
+                            ("by reference", reference, reference_seen)):
+        predict_first(browser, page, one, what)
+    runs_switch(browser, six, [(seen.arch.title, seen.run.endian) for seen in seens])
+    printouts(browser, program, seen)
+    for what, page in (("the program", program), ("six runs", six)):
+        without_script(browser, page, what)
+    shown, waited = first_step(browser, six)
+    browser.audit("six runs, timed")
+    print("the six-run page: %.1f KB; its first step shown %.0f ms after the navigation "
+          "began (the load took %.0f ms, about:blank first, as WebDriver waited)"
+          % (size / 1024, shown or -1, waited))
+    return "chromium showed the pages: steps, keys and address, predict first, the run " \
+        "switch, printouts, no script, axe, colours and fit"
 
 
 if __name__ == "__main__":

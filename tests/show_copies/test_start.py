@@ -159,6 +159,24 @@ class CommandTest(unittest.TestCase):
         self.assertEqual(gdb[0], "/usr/bin/i686-w64-mingw32-gdb")
         self.assertEqual(configs[0]["start"], "target remote 127.0.0.1:1")
 
+    def test_the_programs_standard_error_is_what_gdbserver_and_wine_did_not_say(self):
+        server = [b"Listening on port 35917\r\n", b"Remote debugging from host 127.0.0.1\r\n"]
+        setup = [b"wine: created the configuration directory '/home/a/.wine'\n",
+                 b'wine: configuration in L"/home/a/.wine" has been updated.\n']
+        rows = [
+            # gdbserver ends the program's last line before its own.
+            (server + [b"to stderr\r\n", b"bye\r\n", b"\r\n", b"Child exited with status 0\r\n"],
+             b"to stderr\r\nbye\r\n"),
+            (server + [b"bye\r\n", b"Child exited with status 3\r\n"], b"bye"),
+            (setup + server + [b"\xe9\r\r\n", b"\r\n", b"Child terminated with signal = 0xb\r\n"],
+             b"\xe9\r\r\n"),
+            (server + [b"wine: my own line\r\n", b"Killing process(es): 42\r\n"],
+             b"wine: my own line\r\n"),
+        ]
+        for said, errors in rows:
+            with self.subTest(said):
+                self.assertEqual(start.program_errors(said), errors)
+
     def test_every_process_has_a_session_of_its_own_and_no_option_for_a_name(self):
         for arch in ARCHES:
             with self.subTest(arch):

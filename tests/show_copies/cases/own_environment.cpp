@@ -18,7 +18,9 @@ int main()
 {
     const char* given = std::getenv("BYVALUE_GIVEN");
     std::printf("given=%s\n", given != nullptr ? given : "(none)");
-    if (std::getenv("SHOW_COPIES_CONFIG") != nullptr) {
+    // Nor the switch with which the tests have the tool measure itself.
+    if (std::getenv("SHOW_COPIES_CONFIG") != nullptr ||
+        std::getenv("SHOW_COPIES_COVERAGE") != nullptr) {
         std::printf("CONFIG-LEAK\n");
     }
     person boy = {20};

@@ -7,8 +7,9 @@ struct details {
     int last;
 };
 
+// No padding: main sets every byte of boy, and the copies hold only those.
 struct person {
-    int no;
+    long no;
     details* info;
 };
 
@@ -24,6 +25,6 @@ int main()
     details shared = {{1, 2, 3}, 7};
     person boy = {20, &shared};
     person boy2 = modify_by_value(boy);
-    std::printf("%d %d %d\n", boy.no, boy2.no, boy.info->last);
+    std::printf("%ld %ld %d\n", boy.no, boy2.no, boy.info->last);
     return 0;
 }

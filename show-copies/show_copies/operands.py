@@ -34,6 +34,19 @@ def is_call(arch_key, text):
     return _target(arch_key).call(text)[0]
 
 
+# What every call's mnemonic holds on each target, for a look at the text
+# that is far quicker than parsing it: most instructions are no call.
+CALL_MARKS = {"x86-64": ("call",), "i386": ("call",), "windows-x86": ("call",),
+              "aarch64": ("bl",), "armhf": ("bl",), "s390x": ("bras", "jas", "bas", "bal")}
+
+
+def may_call(arch_key, text):
+    """False where gdb's text of an instruction cannot be a call; True where
+    it may be (is_call tells, and says what is not an instruction at all)."""
+    marks = CALL_MARKS.get(arch_key)
+    return marks is None or not isinstance(text, str) or any(mark in text for mark in marks)
+
+
 def call_target(arch_key, text):
     """Where a direct call goes; None for a call through a register or memory.
     NotACall (a ValueError) for an instruction that calls nothing."""

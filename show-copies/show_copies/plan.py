@@ -17,6 +17,7 @@ and in the routine:
 Where a moment cannot be placed so, the plan refuses (Cannot).
 """
 
+import bisect
 import re
 
 from .errors import Cannot
@@ -53,24 +54,35 @@ def rows_of(function, rows, units):
     """The function's rows in address order, each with the unit it lies in;
     units(file, line, column) gives that unit, or None."""
     inside = []
-    ordered = sorted((row for row in rows if not row.end_sequence), key=lambda r: r.address)
-    ends = {}
-    for row in rows:
-        if row.end_sequence:
-            ends.setdefault(row.address, True)
-    points = sorted(set(r.address for r in rows))
-    following = {a: b for a, b in zip(points, points[1:])}
-    for row in ordered:
-        if not any(low <= row.address < high for low, high in function.ranges):
-            continue
-        end = following.get(row.address, row.address + 1)
-        unit = units(row.file, row.line, row.column) if row.line and row.column else None
-        inside.append(Row(row.address, end, row.file, row.line, row.column, unit))
+    _, ordered, addresses, following = unit_index(rows)
+    for low, high in sorted(function.ranges):
+        for row in ordered[bisect.bisect_left(addresses, low):
+                           bisect.bisect_left(addresses, high)]:
+            end = following.get(row.address, row.address + 1)
+            unit = units(row.file, row.line, row.column) if row.line and row.column else None
+            inside.append(Row(row.address, end, row.file, row.line, row.column, unit))
     # Rows that share an address: the last one holds the code.
     kept = {}
     for row in inside:
         kept[row.address] = row
     return [kept[address] for address in sorted(kept)]
+
+
+# A unit's rows in address order, made once: a program's functions share them.
+INDEXES = {}
+
+
+def unit_index(rows):
+    """(rows, its rows but the ends of sequences in address order, their
+    addresses, and each address's next one among all rows)."""
+    found = INDEXES.get(id(rows))
+    if found is None or found[0] is not rows:
+        ordered = sorted((row for row in rows if not row.end_sequence), key=lambda r: r.address)
+        points = sorted(set(r.address for r in rows))
+        found = (rows, ordered, [row.address for row in ordered],
+                 {a: b for a, b in zip(points, points[1:])})
+        INDEXES[id(rows)] = found
+    return found
 
 
 def row_at(rows, address):

@@ -148,6 +148,7 @@ class Program:
             raise Cannot("cannot read the debug information of %s: %s" % (path, error))
         self.sources = {}
         self.lines = {}
+        self.function_rows = {}     # rows() of each function, once made
         self.built = os.stat(path).st_mtime
 
     def source(self, path):
@@ -173,6 +174,8 @@ class Program:
     def rows(self, function):
         """The function's rows, each with the source unit it lies in; Cannot
         where the source's reading could not follow the code they lie in."""
+        if id(function) in self.function_rows:
+            return self.function_rows[id(function)]
         rows = plan.rows_of(function, function.unit.rows, self.unit)
         for row in rows:
             doubt = row.unit and self.sources[row.file].doubt(row.unit)
@@ -181,6 +184,7 @@ class Program:
                              "show-copies cannot tell where its statements begin and end"
                              % (function.name, visible(row.file), doubt[0], doubt[1],
                                 doubt[2]))
+        self.function_rows[id(function)] = rows
         return rows
 
 
@@ -668,6 +672,7 @@ class Reading:
     def find_sites(self, routine, arch):
         """Every direct call of the routine in the program's own code, as a plan.Site."""
         entry = min(low for low, _ in routine.ranges)
+        aimed = "0x%x" % (entry + self.bias)
         sites = []
         for function in self.program.dwarf.functions:
             if not function.ranges or is_library(function):
@@ -677,10 +682,16 @@ class Reading:
                 if high <= low:
                     continue
                 for instruction in arch.disassemble(low + self.bias, high + self.bias - 1):
+                    text = instruction["asm"]
+                    # A call of the routine names its address; only an
+                    # optimised function's other calls matter (to tell it).
+                    if not operands.may_call(self.arch_key, text) or \
+                            (aimed not in text and not (function.marks and not makes_calls)):
+                        continue
                     try:
-                        if not operands.is_call(self.arch_key, instruction["asm"]):
+                        if not operands.is_call(self.arch_key, text):
                             continue
-                        target = operands.call_target(self.arch_key, instruction["asm"])
+                        target = operands.call_target(self.arch_key, text)
                     except ValueError:
                         continue        # data among the code, as Arm's literal pools
                     if target is not None and target - self.bias == entry:

@@ -11,7 +11,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "show-copies"))
 
-from show_copies.operands import (Access, NotACall, accesses, call_target,  # noqa: E402
+from show_copies.operands import (Access, NotACall, accesses, call_target, may_call,  # noqa: E402,E501
                                   is_call, is_return)
 
 
@@ -401,6 +401,9 @@ class Operands(unittest.TestCase):
                     self.assertEqual(is_return(arch, text), flow == RETURN)
                     if calls:
                         self.assertEqual(call_target(arch, text), flow[1])
+                        # The quick look that passes over what is no call
+                        # never passes over a call.
+                        self.assertTrue(may_call(arch, text))
                     else:
                         self.assertRaises(NotACall, call_target, arch, text)
 

@@ -45,6 +45,10 @@ A MOMENT: {"name": "before" | "arrived" | "returning" | "after",
            "calls": (after only) the functions that the call's statement called
                     once the call had returned, in order, each as the program
                     names it, or null for a call through a pointer,
+           "accesses": (after only, optional) what the caller's code did with
+                       memory from the call's return to the moment, in order:
+                       [[kind ("read" | "write" | "read-write" | "address"),
+                         address or null where it cannot be told, size or null]],
            "records": [RECORD, ...]}
   before     in the caller as the call's statement begins: each argument;
   arrived    in the routine once its prologue has run: each parameter;
@@ -368,11 +372,18 @@ class Moment:
         self.frames = check_frames(raw.get("frames"), run.word, where)
         self.records = [Record(record, run, where) for record in need(raw, "records", list,
                                                                       where)]
-        self.calls = []
+        self.calls, self.accesses = [], None
         if self.name == "after":
             self.calls = need(raw, "calls", list, where)
             if not all(isinstance(name, (str, type(None))) for name in self.calls):
                 raise Broken("%s names a call by something other than a text" % where)
+            self.accesses = raw.get("accesses")
+            if self.accesses is not None and not (isinstance(self.accesses, list) and all(
+                    isinstance(one, list) and len(one) == 3 and
+                    one[0] in ("read", "write", "read-write", "address") and
+                    all(is_int(value) or value is None for value in one[1:])
+                    for one in self.accesses)):
+                raise Broken("%s holds accesses to memory that are not whole" % where)
             for record in self.records:
                 if record.role == "argument" and record.returned is None:
                     raise Broken("%s does not show %s as the call returned"

@@ -852,10 +852,11 @@ class Reading:
                             self.record(value, "argument", None, label))
         return found
 
-    def touched(self, low, high, names):
-        """Of the records names holds, those that the caller's code in
-        [low, high) reads, writes or takes the address of, by the frame's
-        own registers (what the instructions name the frame by)."""
+    def accesses(self, low, high):
+        """What the caller's code in [low, high) does with memory, in order:
+        [(kind, address, size)], the address by the frame's own registers
+        (what an unoptimised function names its frame by) or absolute, None
+        where it is neither; size None where the instruction does not say."""
         frame = gdb.selected_frame()
         values = {}
         for name in FRAME_REGISTERS.get(self.arch_key, ()):
@@ -875,10 +876,19 @@ class Reading:
                 elif access.base in values and access.index is None:
                     at = values[access.base] + access.displacement
                 else:
-                    continue
-                for name, (address, type_, _) in names.items():
-                    if address <= at < address + type_.sizeof and name not in found:
-                        found.append(name)
+                    at = None
+                found.append((access.kind, at, access.size))
+        return found
+
+    def touched(self, low, high, names):
+        """Of the records names holds, those that the caller's code in
+        [low, high) reads, writes or takes the address of."""
+        found = []
+        for _, at, _ in self.accesses(low, high):
+            for name, (address, type_, _) in names.items():
+                if at is not None and address <= at < address + type_.sizeof and \
+                        name not in found:
+                    found.append(name)
         return found
 
     def parameters_now(self, parameters):
@@ -945,8 +955,7 @@ class Reading:
                                     64 + 4 * size, bounds["caller_top"])
         self.add_memory(travel["back"], addresses, size)
         result, stored = self.result(routine, return_type, site, unit, parameters, returning)
-        after, later_calls = self.after_the_call(routine, site, caller_key, before, stored,
-                                                 result)
+        after, later = self.after_the_call(routine, site, caller_key, before, stored, result)
         return {
             "version": VERSION,
             "target": {"arch": self.arch_key, "endian": self.endian,
@@ -974,8 +983,8 @@ class Reading:
                  "begins": unit is not None and plan.acts(unit.returned),
                  "records": [record for _, record in returning]},
                 {"name": "after", "function": site.caller.name,
-                 "line": self.lines.get("after"), "calls": later_calls,
-                 "records": after}],
+                 "line": self.lines.get("after"), "calls": later["calls"],
+                 "accesses": later["accesses"], "records": after}],
             "formals": self.formals(routine),
             "returned": formal(None, return_type, None) if is_record(return_type) else None,
             "travel": travel, "ended": None,
@@ -1477,7 +1486,8 @@ class Reading:
             after.append(now)
         if stored is not None:
             after.append(self.record(self.at(*stored), "result", None, result["stored"]))
-        return after, self.callees(site, site.back, done)
+        return after, {"calls": self.callees(site, site.back, done),
+                       "accesses": [list(one) for one in self.accesses(site.back, done)]}
 
     def callees(self, site, low, high):
         """The names of the functions the caller's code in [low, high) calls,

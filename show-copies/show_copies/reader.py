@@ -1314,6 +1314,20 @@ class Reading:
                              if calls else "reads %s" % join(touched)))
         parameter = unnamed[0]
         address, type_, record = names[touched[0]]
+        if not self.callees(site, site.start, site.call):
+            # With no copy constructor, a copy reads every field of its source.
+            read = set()
+            for kind, at, size in self.accesses(site.start, site.call):
+                if kind in (operands.READ, operands.READ_WRITE) and at is not None and size:
+                    read.update(range(at - address, at - address + size))
+            fields = [offset for part in self.types[record["type"]]["parts"]
+                      if part["kind"] != "padding"
+                      for offset in range(part["offset"], part["offset"] + part["size"])]
+            if not all(offset in read for offset in fields):
+                raise Cannot("show-copies cannot tell whether %s is made from %s: the "
+                             "statement that calls %s reads only part of %s before the call"
+                             % (parameter["name"], record["variable"], routine.name,
+                                record["variable"]))
         record["index"] = parameter["index"]
         parameter["argument"] = record["variable"]
         parameter["made"] = True

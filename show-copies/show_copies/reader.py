@@ -974,6 +974,7 @@ class Reading:
             "moments": [
                 {"name": "before", "function": site.caller.name,
                  "line": self.lines.get("before"),
+                 "calls": self.callees(site, site.start, site.call),
                  "records": [record for _, _, record in before]},
                 {"name": "arrived", "function": routine.name,
                  "line": self.lines.get("arrived"),
@@ -1264,8 +1265,17 @@ class Reading:
         call) that changed them is not the call's doing."""
         everyone = [(address, type_, record) for address, type_, record in before] + \
             list(self.named_records.values())
-        changed = [record["variable"] for address, type_, record in everyone
-                   if self.own_bytes(self.at(address, type_)) != bytes.fromhex(record["bytes"])]
+        changed = []
+        for address, type_, record in everyone:
+            # Whole, with what it reaches: what changed from here on is the
+            # routine's doing, or the rest of the statement's after it.
+            now = self.record(self.at(address, type_), "argument", None, "")
+            record["entered"] = {key: now[key] for key in ("bytes", "regions", "extents")
+                                 if key in now}
+            if now["bytes"] != record["bytes"] or \
+                    [region["bytes"] for region in now["regions"]] != \
+                    [region["bytes"] for region in record["regions"]]:
+                changed.append(record["variable"])
         # A move constructor that the statement ran before the call made the
         # parameter: what the routine got was moved, not copied.
         moves = [self.name_at(target) for target in self.call_targets(site.start, site.call)

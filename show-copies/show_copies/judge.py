@@ -207,6 +207,16 @@ class Judge:
             if at_boy:
                 why += ": %s was %s itself, so the routine wrote into %s" % (
                     self.name(copy), self.name(boy), self.name(boy))
+            elif boy.entered is not None and \
+                    same(surface(boy.value), surface(boy.entered), identity=True) is not True:
+                # Before the routine ran: the statement did it (a copy constructor).
+                calls = self.run.moments["before"].calls
+                doer = "%s, which %s called before the call," % (calls[0], self.run.caller) \
+                    if len(calls) == 1 and calls[0] else \
+                    "the rest of %s's statement, before the call," % self.run.caller
+                why = "%s changed %s's %s" % (doer, self.name(boy),
+                                              join(self.changed(boy, after)))
+                group.notes.append(why)
         group.facts.append(Fact("after", "Will %s change?" % own_words, not kept_bytes, why))
         if pointers and kept_bytes:
             what = join(reach_words(part, "%s's" % self.name(boy), self.run.layouts)
@@ -251,9 +261,10 @@ class Judge:
         notes = []
         returned = after.returned[1] if after.returned is not None else \
             [None] * len(after.value[1])
-        for (part, mine), (_, arrived), (_, left), (_, later), back in zip(
+        entered = boy.entered[1] if boy.entered is not None else [None] * len(boy.value[1])
+        for (part, mine), (_, arrived), (_, left), (_, later), back, come in zip(
                 boy.part_values(), got.part_values(), kept.part_values(), after.part_values(),
-                returned):
+                returned, entered):
             if part.kind != "pointer" or part.raw["pointee"] == "code" or \
                     part.path != part.top or mine[0] != "ptr" or arrived[0] != "ptr":
                 continue
@@ -284,7 +295,7 @@ class Judge:
                     # Its own bytes as they were: what changed lies further on.
                     leads = same(surface(mine[2]), surface(later[2]), identity=True) is True
                     told = self.shallow(told, what, leads,
-                                        self.blame(boy, name, mine, back, later))
+                                        self.blame(boy, name, mine, come, back, later))
             elif proven(same(mine[2], arrived[2], identity=False),
                         "%s's %s points at what %s's does" % (self.name(got), name,
                                                               self.name(boy))):
@@ -299,37 +310,49 @@ class Judge:
             notes.append(told)
         return notes
 
-    def blame(self, boy, name, mine, back, later):
-        """Who changed what boy's pointer name points at, by the part of the
-        run the change happened in: whether the routine did (until the call
-        returned), and what of the caller's statement did after it (a
-        temporary's destructor), or None."""
-        if back is None or back[0] != "ptr" or back[1] != mine[1]:
-            return True, None
-        claim = "what %s's %s points at is the same as the call returns" % (self.name(boy), name)
-        by_routine = not proven(same(mine[2], back[2], identity=True), claim)
-        if proven(same(back[2], later[2], identity=True), claim):
-            return by_routine, None
-        calls = self.run.moments["after"].calls
-        once = "once the call had returned"
-        if len(calls) == 1 and calls[0]:
-            return by_routine, "%s (which %s called %s)" % (calls[0], self.run.caller, once)
-        return by_routine, "the rest of %s's statement (%s)" % (self.run.caller, once)
+    def blame(self, boy, name, mine, entered, back, later):
+        """Who changed what boy's pointer name points at, in the order of the
+        parts of the run the changes happened in: the statement before the
+        call (a copy constructor), the routine (from its entry until it
+        returned), the statement after the call (a temporary's destructor).
+        Where a recording lacks a reading, the parts around it go together,
+        and are the routine's."""
+        claim = "what %s's %s points at is the same at each moment of the call" % (
+            self.name(boy), name)
+        marks = [(0, mine)] + [(at, reading) for at, reading in ((1, entered), (2, back))
+                               if reading is not None and reading[0] == "ptr" and
+                               reading[1] == mine[1]] + [(3, later)]
+        parts = ("before", "routine", "after")
+        doers = []
+        for (start, one), (end, other) in zip(marks, marks[1:]):
+            if not proven(same(one[2], other[2], identity=True), claim):
+                doers.append(parts[start] if end - start == 1 else "routine")
+        return [self.doer(part) for part in doers or ["routine"]]
 
-    def shallow(self, told, what, leads, blamed):
+    def doer(self, part):
+        """Who ran in that part of the run, in words."""
+        if part == "routine":
+            return "the routine"
+        calls = self.run.moments[part].calls
+        when = "before the call" if part == "before" else "once the call had returned"
+        if len(calls) == 1 and calls[0]:
+            return "%s (which %s called %s)" % (calls[0], self.run.caller, when)
+        return "the rest of %s's statement (%s)" % (self.run.caller, when)
+
+    @staticmethod
+    def shallow(told, what, leads, doers):
         """The note of a shallow copy whose shared memory changed."""
-        by_routine, doer = blamed
+        changed = "changed what it leads to" if leads else "changed it"
+        said = "%s %s" % (doers[0], changed) + "".join(
+            ", and then %s %s again" % (doer, changed) for doer in doers[1:])
         if leads:
-            told = "the copy was shallow: %s; the routine left that %s as it was" % (told, what)
-            if by_routine:
-                told += ", but changed what it leads to"
-            return told + ("" if doer is None else ", and %s changed what it leads to%s"
-                           % (doer, " again" if by_routine else ""))
-        if not by_routine:
-            return "the copy was shallow: %s; the routine left it as it was, and %s changed " \
-                   "it" % (told, doer)
-        told = "the copy was shallow: %s, and the routine changed it" % told
-        return told + ("" if doer is None else ", and then %s changed it again" % doer)
+            return "the copy was shallow: %s; the routine left that %s as it was, %s %s" % (
+                told, what, "but" if doers[0] == "the routine" else "and",
+                said[len("the routine "):] if doers[0] == "the routine" else said)
+        if "the routine" not in doers:
+            return "the copy was shallow: %s; the routine left it as it was, and %s" % (
+                told, said)
+        return "the copy was shallow: %s, and %s" % (told, said)
 
     def string_notes(self, parameter, boy):
         """Why a std::string's first bytes differ between the argument and the

@@ -42,9 +42,15 @@ A MOMENT: {"name": "before" | "arrived" | "returning" | "after",
            "frames": the frames on the stack then, each slot named from the
                      frame and debug information (frames.py's FRAMES;
                      optional),
-           "calls": (after only) the functions that the call's statement called
-                    once the call had returned, in order, each as the program
-                    names it, or null for a call through a pointer,
+           "calls": (before and after) the functions that the call's statement
+                    called before the call, or once the call had returned, in
+                    order, each as the program names it, or null for a call
+                    through a pointer (optional before, for recordings made
+                    before it was kept),
+           "accesses": (after only, optional) what the caller's code did with
+                       memory from the call's return to the moment, in order:
+                       [[kind ("read" | "write" | "read-write" | "address"),
+                         address or null where it cannot be told, size or null]],
            "records": [RECORD, ...]}
   before     in the caller as the call's statement begins: each argument;
   arrived    in the routine once its prologue has run: each parameter;
@@ -62,6 +68,9 @@ A RECORD: {"role": "argument" | "parameter" | "result", "index": the parameter's
                       pointer held, the end of the array or scalar the debug
                       information says it lies in, and that object in words
                       ("main's text"); the rest of it was read too,
+           "entered": (an argument before the call, optional) {"bytes",
+                      "regions", "extents"}: the argument, read whole again
+                      at the routine's entry,
            "returned": (an argument after the call) {"regions": [...],
                        "extents": [...]}, what its pointers led to as the call
                        returned, before the rest of the statement ran (its own
@@ -340,6 +349,18 @@ class Record:
         seen = walk(run.types, key, self.address, self.data,
                     Recorded(regions_of(raw, run, where), extents_of(raw, where)), run.endian)
         self.value, self.reached = seen.value, seen.reached
+        # The argument at the routine's entry: what changed before it, the
+        # statement changed before the call, not the routine.
+        self.entered = None
+        if raw.get("entered") is not None:
+            come = need(raw, "entered", dict, where)
+            data = hex_bytes(come, "bytes", where)
+            if len(data) != self.layout.size:
+                raise Broken("%s's %s holds %d bytes at the routine's entry, not its type's %d"
+                             % (where, self.variable, len(data), self.layout.size))
+            self.entered = walk(run.types, key, self.address, data,
+                                Recorded(regions_of(come, run, where), extents_of(come, where)),
+                                run.endian).value
         # The argument as the call returned: what changed after that, the
         # rest of the statement changed, not the routine.
         self.returned = None
@@ -368,11 +389,22 @@ class Moment:
         self.frames = check_frames(raw.get("frames"), run.word, where)
         self.records = [Record(record, run, where) for record in need(raw, "records", list,
                                                                       where)]
-        self.calls = []
+        self.calls, self.accesses = [], None
+        if self.name == "before" and raw.get("calls") is not None:
+            self.calls = need(raw, "calls", list, where)
+            if not all(isinstance(name, (str, type(None))) for name in self.calls):
+                raise Broken("%s names a call by something other than a text" % where)
         if self.name == "after":
             self.calls = need(raw, "calls", list, where)
             if not all(isinstance(name, (str, type(None))) for name in self.calls):
                 raise Broken("%s names a call by something other than a text" % where)
+            self.accesses = raw.get("accesses")
+            if self.accesses is not None and not (isinstance(self.accesses, list) and all(
+                    isinstance(one, list) and len(one) == 3 and
+                    one[0] in ("read", "write", "read-write", "address") and
+                    all(is_int(value) or value is None for value in one[1:])
+                    for one in self.accesses)):
+                raise Broken("%s holds accesses to memory that are not whole" % where)
             for record in self.records:
                 if record.role == "argument" and record.returned is None:
                     raise Broken("%s does not show %s as the call returned"

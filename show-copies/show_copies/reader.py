@@ -863,10 +863,11 @@ class Reading:
                             self.record(value, "argument", None, label))
         return found
 
-    def touched(self, low, high, names):
-        """Of the records names holds, those that the caller's code in
-        [low, high) reads, writes or takes the address of, by the frame's
-        own registers (what the instructions name the frame by)."""
+    def accesses(self, low, high):
+        """What the caller's code in [low, high) does with memory, in order:
+        [(kind, address, size)], the address by the frame's own registers
+        (what an unoptimised function names its frame by) or absolute, None
+        where it is neither; size None where the instruction does not say."""
         frame = gdb.selected_frame()
         values = {}
         for name in FRAME_REGISTERS.get(self.arch_key, ()):
@@ -886,10 +887,19 @@ class Reading:
                 elif access.base in values and access.index is None:
                     at = values[access.base] + access.displacement
                 else:
-                    continue
-                for name, (address, type_, _) in names.items():
-                    if address <= at < address + type_.sizeof and name not in found:
-                        found.append(name)
+                    at = None
+                found.append((access.kind, at, access.size))
+        return found
+
+    def touched(self, low, high, names):
+        """Of the records names holds, those that the caller's code in
+        [low, high) reads, writes or takes the address of."""
+        found = []
+        for _, at, _ in self.accesses(low, high):
+            for name, (address, type_, _) in names.items():
+                if at is not None and address <= at < address + type_.sizeof and \
+                        name not in found:
+                    found.append(name)
         return found
 
     def parameters_now(self, parameters):
@@ -956,8 +966,7 @@ class Reading:
                                     64 + 4 * size, bounds["caller_top"])
         self.add_memory(travel["back"], addresses, size)
         result, stored = self.result(routine, return_type, site, unit, parameters, returning)
-        after, later_calls = self.after_the_call(routine, site, caller_key, before, stored,
-                                                 result)
+        after, later = self.after_the_call(routine, site, caller_key, before, stored, result)
         return {
             "version": VERSION,
             "target": {"arch": self.arch_key, "endian": self.endian,
@@ -976,6 +985,7 @@ class Reading:
             "moments": [
                 {"name": "before", "function": site.caller.name,
                  "line": self.lines.get("before"),
+                 "calls": self.callees(site, site.start, site.call),
                  "records": [record for _, _, record in before]},
                 {"name": "arrived", "function": routine.name,
                  "line": self.lines.get("arrived"),
@@ -985,8 +995,8 @@ class Reading:
                  "begins": unit is not None and plan.acts(unit.returned),
                  "records": [record for _, record in returning]},
                 {"name": "after", "function": site.caller.name,
-                 "line": self.lines.get("after"), "calls": later_calls,
-                 "records": after}],
+                 "line": self.lines.get("after"), "calls": later["calls"],
+                 "accesses": later["accesses"], "records": after}],
             "formals": self.formals(routine),
             "returned": formal(None, return_type, None) if is_record(return_type) else None,
             "travel": travel, "ended": None,
@@ -1266,8 +1276,17 @@ class Reading:
         call) that changed them is not the call's doing."""
         everyone = [(address, type_, record) for address, type_, record in before] + \
             list(self.named_records.values())
-        changed = [record["variable"] for address, type_, record in everyone
-                   if self.own_bytes(self.at(address, type_)) != bytes.fromhex(record["bytes"])]
+        changed = []
+        for address, type_, record in everyone:
+            # Whole, with what it reaches: what changed from here on is the
+            # routine's doing, or the rest of the statement's after it.
+            now = self.record(self.at(address, type_), "argument", None, "")
+            record["entered"] = {key: now[key] for key in ("bytes", "regions", "extents")
+                                 if key in now}
+            if now["bytes"] != record["bytes"] or \
+                    [region["bytes"] for region in now["regions"]] != \
+                    [region["bytes"] for region in record["regions"]]:
+                changed.append(record["variable"])
         # A move constructor that the statement ran before the call made the
         # parameter: what the routine got was moved, not copied.
         moves = [self.name_at(target) for target in self.call_targets(site.start, site.call)
@@ -1316,6 +1335,20 @@ class Reading:
                              if calls else "reads %s" % join(touched)))
         parameter = unnamed[0]
         address, type_, record = names[touched[0]]
+        if not self.callees(site, site.start, site.call):
+            # With no copy constructor, a copy reads every field of its source.
+            read = set()
+            for kind, at, size in self.accesses(site.start, site.call):
+                if kind in (operands.READ, operands.READ_WRITE) and at is not None and size:
+                    read.update(range(at - address, at - address + size))
+            fields = [offset for part in self.types[record["type"]]["parts"]
+                      if part["kind"] != "padding"
+                      for offset in range(part["offset"], part["offset"] + part["size"])]
+            if not all(offset in read for offset in fields):
+                raise Cannot("show-copies cannot tell whether %s is made from %s: the "
+                             "statement that calls %s reads only part of %s before the call"
+                             % (parameter["name"], record["variable"], routine.name,
+                                record["variable"]))
         record["index"] = parameter["index"]
         parameter["argument"] = record["variable"]
         parameter["made"] = True
@@ -1488,7 +1521,8 @@ class Reading:
             after.append(now)
         if stored is not None:
             after.append(self.record(self.at(*stored), "result", None, result["stored"]))
-        return after, self.callees(site, site.back, done)
+        return after, {"calls": self.callees(site, site.back, done),
+                       "accesses": [list(one) for one in self.accesses(site.back, done)]}
 
     def callees(self, site, low, high):
         """The names of the functions the caller's code in [low, high) calls,

@@ -583,10 +583,7 @@ class Story:
             if stored is None:
                 kept = "no record of %s holds %s after the call" % (run.caller, them(size))
             elif self.matches(layout, stored.data, copy.data):
-                # Padding is anyone's: where it differs, only the fields were kept.
-                kept = "%s stored %s in %s" % (
-                    run.caller, them(size) if stored.data[:size] == copy.data[:size]
-                    else "%s's fields" % self.name(copy), self.name(stored))
+                kept = self.stores(stored, copy, them(size))
             else:
                 kept = "%s does not hold %s after the call" % (self.name(stored), them(size))
             unpassed = sum(part for name, part in place["registers"] if name is None)
@@ -612,15 +609,75 @@ class Story:
         if stored is None:
             copied = "no record of %s holds it after the call" % run.caller
         elif self.matches(layout, stored.data, copy.data, pointers=False):
-            only_fields = self.matches(layout, stored.data, copy.data) and \
-                stored.data[:size] != copy.data[:size]
-            copied = "%s then copied %s into %s" % (
-                run.caller, "its fields" if only_fields else "it", self.name(stored))
+            copied = self.copied(stored, alone=True)
         else:
             copied = "%s does not hold it after the call" % self.name(stored)
         return ("the routine wrote the result through a hidden pointer that %s passed %s, to "
                 "a temporary at %s in %s's frame; %s" % (
                     run.caller, where, self.address(value), run.caller, copied))
+
+    def stores(self, stored, copy, them):
+        """Where the caller's own code put the result's registers once the call
+        returned, as its store instructions say (equal bytes say nothing: a
+        record's padding may agree by chance)."""
+        run, accesses = self.run, self.run.moments["after"].accesses
+        if accesses is None:
+            return "show-copies did not read %s's code after the call, so it does not say " \
+                   "where %s stored %s" % (run.caller, run.caller, them)
+        writes = [(at, size) for kind, at, size in accesses if kind in ("write", "read-write")]
+        if any(at is None or size is None for at, size in writes):
+            return "%s then wrote through an address that show-copies cannot follow, so it " \
+                   "does not say where %s stored %s" % (run.caller, run.caller, them)
+        if not writes:
+            return "%s's code after the call stores nothing" % run.caller
+        inside = [self.within(stored, at, size) for at, size in writes]
+        first = writes[:next((i for i, into in enumerate(inside) if into != inside[0]),
+                             len(inside))]
+        base = stored.address if inside[0] else min(at for at, _ in first)
+        written = set()
+        for at, size in first:
+            written.update(range(at - base, at - base + size))
+        layout = stored.layout
+        if all(offset in written for offset in range(layout.size)):
+            what = them
+        elif all(offset in written for part in layout.fields
+                 for offset in range(part.offset, part.end)):
+            what = "%s's fields" % self.name(copy)
+        else:
+            what = "%d of %s bytes" % (len(written), "its" if them == "it" else "their")
+        if inside[0]:
+            return "%s stored %s in %s" % (run.caller, what, self.name(stored))
+        # The first stores are elsewhere: a temporary, which stored is made from.
+        return "%s stored %s in a temporary at %s %s, %s" % (
+            run.caller, what, self.address(base), self.frame_of(base), self.copied(stored))
+
+    @staticmethod
+    def within(stored, at, size):
+        return stored.address <= at and at + size <= stored.address + stored.layout.size
+
+    def copied(self, stored, alone=False):
+        """How the caller's code made stored from a temporary once the call
+        returned: it stores into stored, or calls a function that it gives
+        stored's address (operator=, a copy constructor). alone: a clause of
+        its own, else one that follows the caller's name."""
+        run, after = self.run, self.run.moments["after"]
+        caller = run.caller if alone else "and"
+        if after.accesses is None:
+            return "%sshow-copies did not read %s's code after the call, so it does " \
+                   "not say how %s got it" % ("" if alone else "and ", run.caller,
+                                              self.name(stored))
+        touched = [kind for kind, at, size in after.accesses if at is not None and
+                   self.within(stored, at, 1)]
+        told = "%sthen copied it into %s" % (run.caller + " " if alone else "", self.name(stored))
+        calls = after.calls
+        if any(kind in ("write", "read-write") for kind in touched) and not calls:
+            return told
+        if touched and len(calls) == 1 and calls[0]:
+            return "%s with %s" % (told, calls[0])
+        if touched and calls:
+            return "%s with the functions it called after the call" % told
+        return "%s%s code after the call writes nothing into %s" % (
+            caller, "'s" if alone else " its", self.name(stored))
 
     def byte_order(self):
         """A line on reading a register's value against the bytes in memory."""

@@ -125,6 +125,14 @@ def returned_as(moment, calls):
     return change
 
 
+def changed_by_the_copy(data):
+    """boy's text was changed before the routine ran, by the copy constructor."""
+    boy = record(data, "before", "boy")
+    boy["entered"] = {"bytes": boy["bytes"], "regions": record(data, "after", "boy")["regions"]}
+    next(found for found in data["moments"] if found["name"] == "before")["calls"] = \
+        ["person::person"]
+
+
 def changed_again(data):
     record(data, "after", "boy")["returned"]["regions"][0]["bytes"] = b"pelXrna\0".hex()
 
@@ -158,6 +166,10 @@ CHANGED = [
      "the copy was shallow: boy's name and p's name point at the same text; the routine "
      "left it as it was, and the rest of main's statement (once the call had returned) "
      "changed it"),
+    ("a shared text changed before the routine ran is the statement's doing", "shallow_copy",
+     changed_by_the_copy, [True, False, True],
+     "the copy was shallow: boy's name and p's name point at the same text; the routine "
+     "left it as it was, and person::person (which main called before the call) changed it"),
     ("a shared text changed by the routine, and again after the call", "shallow_copy",
      changed_again, [True, False, True],
      "the copy was shallow: boy's name and p's name point at the same text, and the routine "

@@ -149,6 +149,10 @@ BROKEN = [
     ("a named argument said to be converted", "x86-64",
      lambda d: d["parameters"][0].update({"from": "n"}),
      "parameter 0 is made from something other than a temporary's source"),
+    ("an access to memory of no kind", "x86-64",
+     lambda d: next(m for m in d["moments"] if m["name"] == "after").update(
+         accesses=[["jump", 0, 8]]),
+     "the moment after holds accesses to memory that are not whole"),
     ("no calls after the call", "x86-64",
      lambda d: next(m for m in d["moments"] if m["name"] == "after").pop("calls"),
      "the moment after has no calls"),

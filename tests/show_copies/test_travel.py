@@ -20,9 +20,9 @@ def came(*registers):
         ", ".join("%s %s" % (name, HEX) for name in registers[:-1]), registers[-1], HEX)
 
 
-def returned(one, two):
-    return r"^the routine returned p's 16 bytes in %s %s and %s %s; main stored them in boy2$" \
-        % (one, HEX, two, HEX)
+def returned(one, two, what="them"):
+    return r"^the routine returned p's 16 bytes in %s %s and %s %s; main stored %s in boy2$" \
+        % (one, HEX, two, HEX, what)
 
 
 def hidden(where, held):
@@ -53,7 +53,8 @@ CASES = {
     "s390x": (temporary("r3"), hidden("in r2", "r2"), None),
     "by_reference": (ITSELF, returned("rax", "rdx"), LITTLE),
     "latin1_by_reference": (ITSELF, returned("rax", "rdx"), LITTLE),
-    "shallow_copy": (came("rdi", "rsi") + STORED, returned("rax", "rdx"), LITTLE),
+    # GCC stores the fields of a shallow person, not the padding between them.
+    "shallow_copy": (came("rdi", "rsi") + STORED, returned("rax", "rdx", "p's fields"), LITTLE),
     "shallow_copy-s390x": (temporary("r3", r"; the routine copied that to %s, %s: that is p$"
                                      % (AT, OWN)), hidden("in r2", "r2"), None),
     "deep_copy": (temporary("rsi"), hidden("in rdi", "rax"), None),
@@ -120,6 +121,29 @@ class TravelTest(unittest.TestCase):
         def stored_other(data):
             set_byte(data, "after", "boy2", 0, 11)
 
+        def after(data):
+            return next(found for found in data["moments"] if found["name"] == "after")
+
+        def through_temporary(data):
+            # The registers go to a slot of main's above boy first, then into boy2.
+            boy2 = record(data, "after", "boy2")["address"]
+            after(data)["accesses"] = [["write", boy2 + 32, 8], ["write", boy2 + 40, 8],
+                                       ["read", boy2 + 32, 8], ["write", boy2, 8],
+                                       ["read", boy2 + 40, 8], ["write", boy2 + 8, 8]]
+
+        def by_a_call(data):
+            boy2 = record(data, "after", "boy2")["address"]
+            after(data)["accesses"] = [["write", boy2 + 32, 8], ["write", boy2 + 40, 8],
+                                       ["address", boy2 + 32, None], ["address", boy2, None]]
+            after(data)["calls"] = ["person::operator="]
+
+        def through_a_pointer(data):
+            after(data)["accesses"] = [["write", None, 8], ["write", None, 8]]
+
+        def only_no(data):
+            boy2 = record(data, "after", "boy2")["address"]
+            after(data)["accesses"] = [["write", boy2, 4]]
+
         def stack_changed(at):
             def change(data):
                 entry = data["travel"]["entry"]
@@ -161,6 +185,17 @@ class TravelTest(unittest.TestCase):
             ("x86-64", stored_other, "out", "stored them in boy2",
              r"^the routine returned p's 16 bytes in rax %s and rdx %s; boy2 does not hold "
              r"them after the call$" % (HEX, HEX)),
+            ("x86-64", through_temporary, "out", "stored them in boy2",
+             r"; main stored them in a temporary at %s in main's frame, then copied it into "
+             r"boy2$" % AT),
+            ("x86-64", by_a_call, "out", "stored them in boy2",
+             r"; main stored them in a temporary at %s in main's frame, then copied it into "
+             r"boy2 with person::operator=$" % AT),
+            ("x86-64", through_a_pointer, "out", "stored them in boy2",
+             r"; main then wrote through an address that show-copies cannot follow, so it "
+             r"does not say where main stored them$"),
+            ("x86-64", only_no, "out", "stored them in boy2", r"; main stored 4 of their "
+             r"bytes in boy2$"),
             ("armhf", stack_changed(0), "in", "came in", r"^at the routine's entry r1 %s, r2 %s "
              r"and r3 %s and the stack at sp, where this machine's calling convention puts "
              r"them, did not hold boy's 16 bytes" % (HEX, HEX, HEX)),

@@ -2,7 +2,8 @@
 // inside the statement before the call through a macro that assigns and then
 // names it (HOW 1), or through a function that changes it and returns a
 // reference to it (HOW 2); converted to its own type, which copies it (HOW
-// 3); passed through a function that returns a reference to it (HOW 4).
+// 3); passed through a function that returns a reference to it (HOW 4);
+// one of its fields read into a braced list (HOW 5).
 #include <cstdio>
 
 struct pair {
@@ -38,8 +39,10 @@ int main()
     pair b = changed(bump(a));
 #elif HOW == 3
     pair b = changed(pair(a));
-#else
+#elif HOW == 4
     pair b = changed(same(a));
+#else
+    pair b = changed(pair{a.x, 2});
 #endif
     std::printf("%d %d %d\n", a.x, b.x, b.y);
     return 0;

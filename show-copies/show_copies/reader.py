@@ -172,9 +172,16 @@ class Program:
 
     def rows(self, function):
         """The function's rows, each with the source unit it lies in; Cannot
-        where the source's reading could not follow the code they lie in."""
+        where the source's reading could not follow the code they lie in, or
+        where the source has no such place."""
         rows = plan.rows_of(function, function.unit.rows, self.unit)
         for row in rows:
+            read = self.source(row.file) if row.line else None
+            if read is not None and not read.holds(row.line, row.column):
+                raise Cannot("the line table puts code of %s at %s:%d:%d, which the source "
+                             "does not have: the source is not the one the program was "
+                             "built from (build it again)"
+                             % (function.name, visible(row.file), row.line, row.column))
             doubt = row.unit and self.sources[row.file].doubt(row.unit)
             if doubt:
                 raise Cannot("cannot follow the source of %s: at %s:%d:%d there is %s, so "

@@ -52,6 +52,7 @@ FRAME_REGISTERS = {"x86-64": ("rbp",), "i386": ("ebp",), "windows-x86": ("ebp",)
                    "s390x": ("r11",)}
 TRACED = 2000           # instructions of the call's statement stepped through, at the most
 STACK_WORDS = 8         # words at the stack pointer that a call may take as arguments
+STACK_FRAMES = 256      # frames looked through for the caller's, at the most
 
 
 def execute(command):
@@ -173,11 +174,18 @@ class Program:
 
     def rows(self, function):
         """The function's rows, each with the source unit it lies in; Cannot
-        where the source's reading could not follow the code they lie in."""
+        where the source's reading could not follow the code they lie in, or
+        where the source has no such place."""
         if id(function) in self.function_rows:
             return self.function_rows[id(function)]
         rows = plan.rows_of(function, function.unit.rows, self.unit)
         for row in rows:
+            read = self.source(row.file) if row.line else None
+            if read is not None and not read.holds(row.line, row.column):
+                raise Cannot("the line table puts code of %s at %s:%d:%d, which the source "
+                             "does not have: the source is not the one the program was "
+                             "built from (build it again)"
+                             % (function.name, visible(row.file), row.line, row.column))
             doubt = row.unit and self.sources[row.file].doubt(row.unit)
             if doubt:
                 raise Cannot("cannot follow the source of %s: at %s:%d:%d there is %s, so "
@@ -246,17 +254,34 @@ class Reading:
                 self.ended = {"how": "exited", "status": None}
             return None
         stop = self.stop
+        self.check_stop(stop)
         if isinstance(stop, gdb.SignalEvent) and not isinstance(stop, gdb.BreakpointEvent):
-            if stop.stop_signal == "SIGTRAP":
-                raise Cannot(TRAPPED)
             self.ended = {"how": "signal", "signal": stop.stop_signal}
             return None
         if stop is not None and not isinstance(stop, gdb.BreakpointEvent):
             # A trap that is none of gdb's breakpoints: gdb names no signal.
             raise Cannot(TRAPPED)
-        if stop is not None and self.execs is not None and self.execs in stop.breakpoints:
-            raise Cannot(EXECS)
         return int(gdb.selected_frame().pc())
+
+    def check_stop(self, stop):
+        """Cannot where the program stopped for what show-copies cannot follow:
+        a SIGTRAP of its own, or an exec."""
+        if isinstance(stop, gdb.SignalEvent) and stop.stop_signal == "SIGTRAP":
+            raise Cannot(TRAPPED)
+        if isinstance(stop, gdb.BreakpointEvent) and self.execs is not None and \
+                self.execs in stop.breakpoints:
+            raise Cannot(EXECS)
+
+    def below(self, key):
+        """Whether the frame of key is an older frame of the one selected."""
+        frame = gdb.selected_frame()
+        for _ in range(STACK_FRAMES):
+            frame = older_of(frame)
+            if frame is None:
+                return False
+            if self.frame_key(frame) == key:
+                return True
+        return False
 
     def ended_words(self):
         if self.ended and self.ended["how"] == "signal":
@@ -1106,12 +1131,20 @@ class Reading:
                 touched.extend(self.passed(frame))
             if pc - self.bias in calls:
                 return touched, None
+            self.stop = None
             try:
                 execute("nexti" if calling else "stepi")
             except gdb.error:
                 return None, None
             if not self.alive():
                 return None, None
+            self.check_stop(self.stop)
+            # A step over a call ends back here, or at a breakpoint or a
+            # catchpoint; stopped inside the call without one, the program
+            # trapped, and gdb took it for a step.
+            if calling and not isinstance(self.stop, gdb.BreakpointEvent) and \
+                    self.frame_key(gdb.selected_frame()) != key and self.below(key):
+                raise Cannot(TRAPPED)
         return None, int(gdb.selected_frame().pc())
 
     def effective(self, frame, access):

@@ -166,6 +166,11 @@ class Source:
             unit = unit.outer
         return unit
 
+    def holds(self, line, column):
+        """Whether the text has a line of that number, and on it that column
+        or the one just past its end (0 is none at all)."""
+        return 1 <= line <= len(self._lengths) and 0 <= column <= self._lengths[line - 1] + 1
+
     def doubt(self, unit):
         """The trouble (line, column, what) that puts unit in doubt, or None:
         the first inside the outermost body around it; for a unit in no body
@@ -201,6 +206,8 @@ class _Reader:
             if end > start and text[end - 1] == "\r":
                 end -= 1
             self.lengths.append(end - start)
+        if text.endswith("\n"):
+            self.lengths.pop()      # no line follows the last newline
         self.splice(text)
         self.tokenize()
 

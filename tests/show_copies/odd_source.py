@@ -5,8 +5,9 @@ is edited after the build and keeps its old time stamp.
 
     odd_source.py COMPILER SOURCE PROGRAM NAME [OLD NEW]
 
-copies SOURCE to NAME (\\x escapes in it are bytes) beside PROGRAM, builds
-PROGRAM from it, and then, if asked, puts NEW for OLD in the copy.
+copies SOURCE to NAME beside PROGRAM, builds PROGRAM from it, and then, if
+asked, puts NEW for OLD in the copy (escapes such as \\xe9 and \\n in NAME,
+OLD and NEW are the bytes they stand for).
 """
 
 import codecs
@@ -25,14 +26,14 @@ def main():
     subprocess.run([os.fsencode(compiler), b"-O0", b"-g", b"-o", os.fsencode(program), copy],
                    check=True)
     if len(sys.argv) > 5:
-        old, new = sys.argv[5:7]
+        old, new = (codecs.escape_decode(text)[0] for text in sys.argv[5:7])
         with open(copy, "rb") as file:
             text = file.read()
-        if old.encode() not in text:
+        if old not in text:
             sys.exit("%s does not hold %r" % (source, old))
         built = os.stat(copy)
         with open(copy, "wb") as file:
-            file.write(text.replace(old.encode(), new.encode()))
+            file.write(text.replace(old, new))
         os.utime(copy, ns=(built.st_atime_ns, built.st_mtime_ns))
 
 

@@ -238,6 +238,17 @@ class PositionTest(unittest.TestCase):
                 self.assertIsNone(source.unit_at(line, column))
         self.assertEqual(source.unit_at(2, 12).kind, "statement")
 
+    def test_the_places_the_text_has(self):
+        # (text, {(line, column): whether the text has that place})
+        cases = [("a;\nbc;\n", {(1, 0): True, (1, 3): True, (1, 4): False, (2, 4): True,
+                                (3, 1): False, (0, 1): False}),
+                 ("a;\r\nbc;", {(1, 3): True, (1, 4): False, (2, 4): True, (3, 0): False})]
+        for text, places in cases:
+            source = parse(text)
+            for (line, column), expected in places.items():
+                with self.subTest(text, line=line, column=column):
+                    self.assertIs(source.holds(line, column), expected)
+
     def test_a_crlf_line_ends_before_its_carriage_return(self):
         source = parse("void f() {\r\n    x = 1;\r\n}\r\n")
         self.assertEqual(source.unit_at(2, 10).kind, "statement")

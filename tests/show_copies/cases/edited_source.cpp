@@ -1,5 +1,5 @@
-// Built as it is here; the test then edits the call to pass hand[1], which
-// holds the same values, and gives the file back its old time stamp.
+// Built as it is here; then edited, keeping its old time stamp: the call
+// passes hand[1], which holds the same values, or two lines go.
 #include <cstdio>
 
 struct card {

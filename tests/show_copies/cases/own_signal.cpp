@@ -1,12 +1,18 @@
-// The program raises a signal of its own (WHICH) before the call or after it
-// (AFTER), and handles it: the run shown must be the one it has alone, in
-// which the handler runs.
+// The program raises a signal of its own (WHICH) before the call, after it
+// (AFTER), or as the call's statement copies the argument (IN_COPY), and
+// handles it: the run shown must be the one it has alone, in which the
+// handler runs.
 #include <csignal>
 #include <cstdio>
 
 struct point {
     int x;
     int y;
+#ifdef IN_COPY
+    point(int x_, int y_) : x(x_), y(y_) {}
+    point(const point& other) : x(other.x), y(other.y) { std::raise(WHICH); }
+    point(point&&) = default;   // the return moves p, and raises nothing
+#endif
 };
 
 static volatile std::sig_atomic_t caught = 0;
@@ -26,7 +32,7 @@ int main()
 {
     std::signal(WHICH, on_signal);
     point a = {1, 2};
-#ifndef AFTER
+#if !defined(AFTER) && !defined(IN_COPY)
     std::raise(WHICH);
 #endif
     point b = moved(a);

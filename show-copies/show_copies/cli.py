@@ -178,6 +178,18 @@ def refusal(why):
     line = "show-copies: %s" % why
     if len(line) <= REFUSAL_MOST:
         return line
+    # A type's template arguments first: the reason stays whole.
+    line = templates_shortened(line)
+    if len(line) <= REFUSAL_MOST:
+        return line
+    # Then what could not be done, where its reason (after its first ": ")
+    # fits: the reason is the part a learner acts on.
+    said, colon, reason = line[len("show-copies: "):].partition(": ")
+    room = REFUSAL_MOST - len("show-copies: ") - len(colon + reason) - len(" ... ")
+    if colon and room >= 40:
+        cut = said[:room // 2].rsplit(" ", 1)[0] + " ... " + \
+            said[len(said) - room // 2:].split(" ", 1)[-1]
+        return "show-copies: " + cut + colon + reason
     half = (REFUSAL_MOST - len(" ... ")) // 2
     head, tail = line[:half], line[-half:]
     # Between words where a word ends near the cut.
@@ -186,6 +198,28 @@ def refusal(why):
     space = tail.find(" ")
     tail = tail[space + 1:] if 0 <= space < 20 else tail
     return head + " ... " + tail
+
+
+def templates_shortened(line):
+    """line with each long list of a template's arguments written <...>, from
+    the outermost in (std::basic_string<...>)."""
+    out, depth, start = [], 0, 0
+    for at, char in enumerate(line):
+        if char == "<":
+            if depth == 0:
+                start = at
+            depth += 1
+        elif char == ">" and depth:
+            depth -= 1
+            if depth == 0:
+                inside = line[start:at + 1]
+                out.append("<...>" if len(inside) > 12 else inside)
+            continue
+        if depth == 0:
+            out.append(char)
+    if depth:
+        out.append(line[start:])        # a "<" that nothing closes: as it is
+    return "".join(out)
 
 
 def refuse(why):

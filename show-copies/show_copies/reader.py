@@ -589,6 +589,12 @@ class Reading:
                     return int(symbol.value().address) - function.ranges[0][0]
         except gdb.error:
             pass
+        if not self.program.dwarf.functions and \
+                any(unit.rows for unit in self.program.dwarf.units):
+            raise Cannot("the debug information of %s holds line tables alone, without "
+                         "functions, parameters or types (as a build with -g1 or "
+                         "-gline-tables-only leaves it): build it with -g"
+                         % visible(self.settings["program"]))
         if not self.program.dwarf.functions_named(self.settings["function"]):
             raise Cannot("%s has no debug information of its own code (only, if any, of its "
                          "C runtime's): build it with -g" % visible(self.settings["program"]))

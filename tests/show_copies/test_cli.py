@@ -17,6 +17,9 @@ TOOLS = os.path.join(HERE, "..", "..", "show-copies")
 TOOL = os.path.join(TOOLS, "show-copies")
 MOMENTS = os.path.join(HERE, "moments", "x86-64.json")
 RECORDED = [sys.executable, TOOL, "--from-moments", MOMENTS]
+sys.path.insert(0, TOOLS)
+
+from show_copies.cli import refusal  # noqa: E402
 
 
 def gone():
@@ -108,6 +111,18 @@ class UsageTest(unittest.TestCase):
                     self.assertTrue(long_one.endswith(" " + tail), said)
                     self.assertGreater(len(head), 80)
                     self.assertGreater(len(tail), 80)
+
+    def test_a_long_refusal_shortens_template_arguments_before_its_reason(self):
+        string = "std::basic_string<char, std::char_traits<char>, std::allocator<char> >"
+        why = ("cannot prove that boy's bytes are the same before and after the call: the "
+               "debug information does not lay out all of %s (Clang leaves out the standard "
+               "library's own types: build with -fstandalone-debug)" % string)
+        why += " and more" * ((3 * 80 + 10 - len("show-copies: " + why)) // 9)
+        self.assertGreater(len("show-copies: " + why), 3 * 80)
+        said = refusal(why)
+        self.assertLessEqual(len(said), 3 * 80)
+        self.assertNotIn(" ... ", said)
+        self.assertIn("does not lay out all of std::basic_string<...> (Clang", said)
 
     def test_the_help_names_every_option(self):
         done = run(["--help"])

@@ -182,19 +182,25 @@ def refusal(why):
     line = templates_shortened(line)
     if len(line) <= REFUSAL_MOST:
         return line
-    # Then what could not be done, where its reason (after its first ": ")
-    # fits: the reason is the part a learner acts on.
+    # Then the longer of what could not be done and its reason (after the
+    # first ": "), by as much as it must, so that both still show.
     said, colon, reason = line[len("show-copies: "):].partition(": ")
-    room = REFUSAL_MOST - len("show-copies: ") - len(colon + reason) - len(" ... ")
-    if colon and room >= 40:
-        cut = said[:room // 2].rsplit(" ", 1)[0] + " ... " + \
-            said[len(said) - room // 2:].split(" ", 1)[-1]
-        return "show-copies: " + cut + colon + reason
+    excess = len(line) - REFUSAL_MOST + len(" ... ")
+    longer = said if len(said) >= len(reason) else reason
+    if colon and len(longer) - excess >= 80:
+        middle = (len(longer) - excess) // 2
+        head, tail = longer[:middle], longer[len(longer) - (len(longer) - excess - middle):]
+        cut = between_words(head, tail)
+        return "show-copies: " + (cut + colon + reason if longer is said else
+                                  said + colon + cut)
     half = (REFUSAL_MOST - len(" ... ")) // 2
-    head, tail = line[:half], line[-half:]
-    # Between words where a word ends near the cut.
+    return between_words(line[:half], line[-half:])
+
+
+def between_words(head, tail):
+    """head " ... " tail, cut between words where a word ends near the cut."""
     space = head.rfind(" ")
-    head = head[:space] if space > half - 20 else head
+    head = head[:space] if space > len(head) - 20 else head
     space = tail.find(" ")
     tail = tail[space + 1:] if 0 <= space < 20 else tail
     return head + " ... " + tail

@@ -122,14 +122,25 @@ def differing(one, other, identity):
     return tops
 
 
-def unchanged_claim(layout, variable, layouts=None):
+def extended(record):
+    """The paths of the record's pointers whose pointee was read with the rest
+    of the array it lies in."""
+    if record is None:
+        return set()
+    return {part.path for part, value in record.part_values()
+            if value[0] == "ptr" and value[2][0] == "extent"}
+
+
+def unchanged_claim(layout, variable, layouts=None, record=None):
     reaching = [part for part in layout.fields if part.reaches]
     padding = " (padding aside)" if layout.has_padding else ""
     if not reaching:
         return "%s's bytes are the same before and after the call%s" % (variable, padding)
+    into = extended(record)
     if all(part.kind == "pointer" for part in reaching):
         return "%s's bytes and %s are the same before and after the call%s" % (
-            variable, join(reach_words(part, layouts=layouts) for part in reaching), padding)
+            variable, join(reach_words(part, layouts=layouts, into=part.path in into)
+                           for part in reaching), padding)
     return "%s %s the same before and after the call%s" % (
         field_words(layout, variable, layouts), "are" if len(layout.tops()) != 1 else "is",
         padding)
@@ -183,7 +194,7 @@ class Judge:
                                 why))
 
     def kept(self, group, boy, after, copy):
-        claim = unchanged_claim(boy.layout, self.name(boy), self.run.layouts)
+        claim = unchanged_claim(boy.layout, self.name(boy), self.run.layouts, boy)
         # A pointer to code points at no data: its address is all there is.
         pointers = [part for part in boy.layout.fields
                     if part.kind == "pointer" and part.raw["pointee"] != "code"]
@@ -219,8 +230,9 @@ class Judge:
                 group.notes.append(why)
         group.facts.append(Fact("after", "Will %s change?" % own_words, not kept_bytes, why))
         if pointers and kept_bytes:
-            what = join(reach_words(part, "%s's" % self.name(boy), self.run.layouts)
-                        for part in pointers)
+            into = extended(boy)
+            what = join(reach_words(part, "%s's" % self.name(boy), self.run.layouts,
+                                    into=part.path in into) for part in pointers)
             notes = self.pointer_notes(group.parameter, boy, after) \
                 if boy.layout is copy.layout else []
             why = "; ".join(notes) if notes else "%s is %s after the call" % (
@@ -276,7 +288,7 @@ class Judge:
             moved = left[0] != "ptr" or left[1] != arrived[1]
             # Into an array the debug information knows: all of it from there
             # on was read and compared, so that is what the note speaks of.
-            into = mine[2][3] if mine[2][0] == "extent" and what != "text" else None
+            into = mine[2][3] if mine[2][0] == "extent" else None
             if arrived[1] == mine[1] and mine[2][0] == "unreadable":
                 told = "%s's %s %s, and %s's %s holds the same address" % (
                     self.name(boy), name, UNREADABLE, self.name(got), name)
@@ -291,6 +303,11 @@ class Judge:
                             "what %s's %s points at is the same after the call"
                             % (self.name(boy), name)):
                     told += ", and the routine left it as it was"
+                    if not into and what != "text" and \
+                            not any(inner.path for inner in run.layouts[part.raw["target"]].parts):
+                        # An int* may begin an array that nothing gives the length of.
+                        told += " (nothing in the program says whether more %s follow " \
+                                "it, so only that one was read)" % plural(what)
                 else:
                     # Its own bytes as they were: what changed lies further on.
                     leads = same(surface(mine[2]), surface(later[2]), identity=True) is True
@@ -375,6 +392,11 @@ class Judge:
                              self.name(boy), part.path, self.name(got), part.path, which,
                              ", in its own record" if inside else ""))
         return notes
+
+
+def plural(name):
+    """A type's name for more than one of it: ints, doubles, char*s."""
+    return name + "s"
 
 
 def judge(run):

@@ -1688,25 +1688,26 @@ class Objects:
         if not holders:
             return None
         start, type_, words = min(holders, key=lambda one: one[1].sizeof)
-        start, type_ = innermost(start, type_, address)
-        return start + type_.sizeof, words
+        return innermost(start, type_, address), words
 
 
 def innermost(start, type_, address):
-    """The innermost member, element or array that holds address: a record's
-    field, an array of records' element; an array of scalars is one extent."""
+    """The end of the innermost array that holds address (an array of records
+    is one extent, as an array of ints is), or of the innermost field or
+    element that does where no array holds it."""
+    array_end = None
     while True:
         type_ = type_.strip_typedefs()
         if type_.code == gdb.TYPE_CODE_ARRAY:
+            array_end = start + type_.sizeof
             element = type_.target().strip_typedefs()
-            if element.code not in (gdb.TYPE_CODE_STRUCT, gdb.TYPE_CODE_UNION,
-                                    gdb.TYPE_CODE_ARRAY) or element.sizeof <= 0:
-                return start, type_
+            if element.sizeof <= 0:
+                break
             start += (address - start) // element.sizeof * element.sizeof
             type_ = element
             continue
         if type_.code != gdb.TYPE_CODE_STRUCT:
-            return start, type_
+            break
         for field in type_.fields():
             if not hasattr(field, "bitpos") or field.bitpos is None or field.bitsize:
                 continue
@@ -1716,7 +1717,8 @@ def innermost(start, type_, address):
                 start, type_ = at, field.type
                 break
         else:
-            return start, type_
+            break
+    return array_end if array_end is not None else start + type_.sizeof
 
 
 def hidden_register(arch, formals, returned):

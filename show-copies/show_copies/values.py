@@ -344,13 +344,14 @@ def same(one, other, identity):
 
 
 def same_extent(one, other, identity):
-    """Two pointees where at least one was read with the rest of the object
-    it lies in. A text is its characters, and what one points at, by value,
-    is its own type's worth; but the same memory at two moments (identity)
-    is all of the object that was read."""
+    """Two pointees where at least one was read with the rest of the array
+    it lies in. By value (a deep copy elsewhere), a text is its characters
+    and what one points at its own type's worth; but the same memory at two
+    moments (identity) is all of the array that was read, past a text's
+    terminator too."""
     mine, theirs = (value[1] if value[0] == "extent" else value for value in (one, other))
     found = same(mine, theirs, identity)
-    if found is not True or not identity or mine[0] == "text":
+    if found is not True or not identity:
         return found
     if one[0] != other[0]:
         return "the rest of %s was read at one moment only" % (

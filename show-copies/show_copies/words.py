@@ -121,20 +121,24 @@ def is_text(part):
     return part.kind == "pointer" and part.raw["pointee"] == "text"
 
 
-def reach_words(part, owner="its", layouts=None):
+def reach_words(part, owner="its", layouts=None, into=False):
     """What a part leads to outside the record, in words. With the run's
     layouts, a pointer to a record that holds pointers in turn is said to
-    lead on: what is compared is all that it leads to."""
+    lead on: what is compared is all that it leads to. into: what it points
+    at was read with the rest of the array it lies in, and is compared so."""
     if part.kind in ("string", "view"):
         return "the text of %s %s" % (owner, part.path)
     if part.kind == "vector":
         return "the elements of %s %s" % (owner, part.path)
+    if is_text(part) and into:
+        return "the array %s %s points into" % (owner, part.path)
     if is_text(part):
         return "the text %s %s points at" % (owner, part.path)
     target = layouts.get(part.raw.get("target")) if layouts is not None else None
+    at = "into" if into else "at"
     if target is not None and any(inner.reaches for inner in target.fields):
-        return "what %s %s points at and leads to" % (owner, part.path)
-    return "what %s %s points at" % (owner, part.path)
+        return "what %s %s points %s and leads to" % (owner, part.path, at)
+    return "what %s %s points %s" % (owner, part.path, at)
 
 
 def field_words(layout, owner, layouts=None):

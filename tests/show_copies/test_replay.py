@@ -169,7 +169,7 @@ DAMAGES = [
          kind="vector", start=0, finish=0, word=4, element=[])),
      "type person's part name's element is not a text"),
     ("a vector that holds itself", changed("x86-64", looping_vector),
-     "v is the end of a chain of more than 256 pointers"),
+     "is the end of a chain of more than 256 pointers"),
     ("text that could not be read, with a reason of two lines",
      changed("deep_copy", text_unread("cannot\nread")),
      "the text its name points at are the same before and after the call (padding aside): "

@@ -187,13 +187,14 @@ class ExtentTest(unittest.TestCase):
         return seen("named", 0x1000, data, [(0x5000, text, None)],
                     {0x5000: (0x500a, "main's text")})
 
-    def test_the_rest_of_the_array_is_shown_but_a_text_is_its_characters(self):
+    def test_the_rest_of_the_array_is_compared_where_it_is_the_same_memory(self):
         before = self.text_in_array(b"John\0\0\0\0\0\0")
         self.assertEqual(before.reached[0].data, b"John" + bytes(6))
-        # Past the terminator only: the text is the same, its bytes are not.
+        # Past the terminator only: the same memory changed, though a copy
+        # elsewhere with the same characters holds the same text.
         scribbled = self.text_in_array(b"John\0\0\0\0x\0")
-        self.assertIs(same(before.value, scribbled.value, True), True)
-        self.assertNotEqual(before.reached[0].data, scribbled.reached[0].data)
+        self.assertIs(same(before.value, scribbled.value, True), False)
+        self.assertIs(same(before.value, scribbled.value, False), True)
         self.assertIs(same(before.value, self.text_in_array(b"pelirna\0\0\0").value, True),
                       False)
 

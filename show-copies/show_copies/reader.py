@@ -627,8 +627,14 @@ class Reading:
 
     def is_member(self, routine):
         """Whether the routine takes this: a member function."""
+        return self.object_of(routine) is not None
+
+    def object_of(self, routine):
+        """The name of the parameter that holds the object a member function
+        is called on: this, or GCC's __closure in a lambda; None for others."""
         _, block = self.gdb_function(routine)
-        return any(item.is_argument and item.name == "this" for item in block)
+        return next((item.name for item in block
+                     if item.is_argument and item.name in OBJECT_NAMES), None)
 
     def takes_by_value(self, function):
         """Whether a function of the program takes a record by value."""
@@ -652,7 +658,7 @@ class Reading:
         for item in block:
             if not item.is_argument:
                 continue
-            if item.name == "this":
+            if item.name in OBJECT_NAMES:
                 continue
             type_ = item.type.strip_typedefs()
             passed, record = "value", type_
@@ -708,7 +714,7 @@ class Reading:
         for function in self.program.dwarf.functions:
             if not function.ranges or is_library(function):
                 continue
-            calls, makes_calls = [], False
+            calls, indirect, makes_calls = [], [], False
             for low, high in function.ranges:
                 if high <= low:
                     continue
@@ -727,6 +733,11 @@ class Reading:
                         continue        # data among the code, as Arm's literal pools
                     if target is not None and target - self.bias == entry:
                         calls.append((instruction["addr"] - self.bias, instruction["length"]))
+                    elif target is None:
+                        # Through a pointer, a virtual member or a function
+                        # object: the run tells whether it calls the routine.
+                        indirect.append((instruction["addr"] - self.bias,
+                                         instruction["length"]))
                     if function.marks and not makes_calls:
                         # i386's position-independent code calls a thunk for
                         # its own address: no call of the program's.
@@ -735,12 +746,20 @@ class Reading:
                                                                    "__i686.get_pc_thunk"))
             if function is routine:
                 refuse_optimised(function, makes_calls)
-            if not calls:
+            if not calls and not indirect:
                 continue
             refuse_optimised(function, makes_calls)
             rows = self.program.rows(function)
             member = self.is_member(routine)
-            for call, length in calls:
+            constructor = bool(re.search(r"(?:^|::)([^:<]+)(?:<.*>)?::\1$",
+                                         routine.qualified_name or ""))
+            for call, length in calls + indirect:
+                if (call, length) in indirect:
+                    site = self.indirect_site(function, rows, call, length, routine, member)
+                    if site is not None:
+                        site.indirect = True
+                        sites.append(site)
+                    continue
                 row = plan.row_at(rows, call)
                 # Calls in the code of one place of the source (f(f(a))), in order.
                 shared = sorted(other for other, _ in calls
@@ -753,14 +772,33 @@ class Reading:
                 site = plan.site(function, rows, call, length)
                 site.call_text = plan.call_text(site.unit, routine.name,
                                                 (site.row.line, site.row.column), member,
-                                                ordinal)
+                                                ordinal, constructor,
+                                                self.program.lines.get(site.row.file))
                 site.rows = rows
                 sites.append(site)
-        if not sites:
+        if all(site.trouble for site in sites):
             raise Cannot("no code of the program that has debug information calls %s "
                          "directly: show-copies follows direct calls made by functions built "
                          "with -g" % self.signature(routine))
         return sites
+
+    def indirect_site(self, function, rows, call, length, routine, member):
+        """The Site of a call through a pointer, or None where it lies in no
+        statement of the source; what keeps it from being shown is its
+        trouble, told only if the run shows that it calls the routine."""
+        row = plan.row_at(rows, call)
+        if row is None or row.unit is None or self.program.source(row.file) is None:
+            return None
+        try:
+            site = plan.site(function, rows, call, length)
+            site.rows = rows
+            site.call_text = plan.call_text(site.unit, routine.name,
+                                            (site.row.line, site.row.column), member,
+                                            lines=self.program.lines.get(site.row.file))
+        except Cannot as why:
+            site = plan.Site(function, call, call + length, row.unit, None, [], row)
+            site.trouble = why
+        return site
 
     # ---- at the moments -------------------------------------------------------
 
@@ -769,6 +807,7 @@ class Reading:
         texts = site.call_text.arguments
         seen = []
         self.named_by = {}
+        self.callee_at = self.callee(site)
         for parameter in parameters:
             parameter["argument"] = None
             i = parameter["position"]
@@ -813,6 +852,32 @@ class Reading:
                 self.kept_at = int(self.evaluate(plan.as_written(kept[1]),
                                                  "the record that keeps the result").address)
         return seen
+
+    def callee(self, site):
+        """Where the call goes through another name than the routine's (a
+        lambda g, a pointer fp): the address that the routine's this must
+        hold (the object called), or None; Cannot where the name is of no
+        object that leads to the routine."""
+        through = site.call_text.through
+        if through is None:
+            return None
+        try:
+            value = gdb.parse_and_eval(plan.as_written(through))
+        except gdb.error:
+            raise Cannot("the statement at line %d calls %s, which is no object that gdb finds "
+                         "(a macro?): show-copies cannot tell that it calls %s"
+                         % (site.row.line, visible(through), self.routine.name))
+        type_ = value.type.strip_typedefs()
+        if type_.code == gdb.TYPE_CODE_PTR and \
+                type_.target().strip_typedefs().code == gdb.TYPE_CODE_FUNC:
+            if int(value) - self.bias != min(low for low, _ in self.routine.ranges):
+                raise Cannot("%s does not point at %s as the statement at line %d begins"
+                             % (visible(through), self.routine.name, site.row.line))
+            return None
+        if is_record(type_) and value.address is not None and self.is_member(self.routine):
+            return int(value.address)
+        raise Cannot("the statement at line %d calls %s: show-copies cannot tell that it "
+                     "calls %s" % (site.row.line, visible(through), self.routine.name))
 
     def chosen(self, text):
         """The argument's text, or where it picks one of two records by a
@@ -966,6 +1031,7 @@ class Reading:
         arch = gdb.selected_inferior().architecture()
         routine = plan.resolve(self.program.dwarf, self.settings["function"], self.signature,
                                self.takes_record, self.takes_by_value)
+        self.routine = routine
         parameters = self.parameters(routine)
         sites = self.find_sites(routine, arch)
         rows = self.program.rows(routine)
@@ -1039,7 +1105,8 @@ class Reading:
         that statement's arguments held as it began."""
         starts = {}
         for site in sites:
-            starts.setdefault(site.start, []).append(site)
+            if site.trouble is None:
+                starts.setdefault(site.start, []).append(site)
         points = [self.breakpoint(address) for address in starts] + \
             [self.breakpoint(stops.entry)]
         # A process that the program starts may make the first call: this
@@ -1071,7 +1138,7 @@ class Reading:
                     here = gdb.selected_frame()
                     self.moment("before", starts[pc][0].rows, pc)
                     pending = (starts[pc], self.frame_key(here),
-                               self.before(starts[pc][0], parameters))
+                               self.deferred_before(starts[pc][0], parameters))
                     touched, resume = self.step_through(starts[pc])
                     pending += (touched,)
                     continue
@@ -1086,6 +1153,9 @@ class Reading:
         frame = gdb.selected_frame()
         older = older_of(frame)
         back = int(older.pc()) - self.bias if older is not None else None
+        for site in sites:
+            if site.trouble is not None and site.back == back:
+                raise site.trouble
         if pending is not None and older is not None and \
                 self.frame_key(older) == pending[1]:
             for site in pending[0]:
@@ -1093,6 +1163,8 @@ class Reading:
                     if site is not pending[0][0]:
                         pending = (pending[0], pending[1], self.before(site, parameters),
                                    pending[3])
+                    if isinstance(pending[2], Cannot):
+                        raise pending[2]
                     self.check_named(routine, parameters, pending[2], pending[3])
                     return site, pending[1], pending[2]
         caller = older.function() if older is not None else None
@@ -1206,6 +1278,16 @@ class Reading:
                              "the one the program was built from (build it again)"
                              % (routine.name, visible(record["variable"])))
 
+    def deferred_before(self, site, parameters):
+        """before(), or for a call through a pointer, why it cannot be read:
+        told only if the run shows that the call is the routine's."""
+        try:
+            return self.before(site, parameters)
+        except Cannot as why:
+            if site.call_text.through is None and not site.indirect:
+                raise
+            return why
+
     def in_the_routine(self, routine, stops, site, caller_key, parameters, rows):
         """Runs through the routine to its return: the parameters as they
         arrived and as the return statement began, and that statement."""
@@ -1251,6 +1333,8 @@ class Reading:
                 self.step(starts.get(pc), seen, arrived is not None)
                 if pc == stops.arrived and arrived is None:
                     arrived = seen
+                    if self.callee_at is not None:
+                        self.this_at = int(gdb.parse_and_eval(self.object_of(routine)))
                     self.moment("arrived", rows, pc)
                 if pc in stops.returns:
                     returning, unit = seen, stops.returns[pc]
@@ -1401,6 +1485,10 @@ class Reading:
         """The parameters got what the statement's arguments name: a reference
         or a pointer the argument itself, a copy its bytes (unless a call in
         the statement, a copy constructor, made it)."""
+        if self.callee_at is not None:
+            if self.this_at != self.callee_at:
+                raise Cannot("%s's this is not %s, which the call's source calls"
+                             % (self.routine.name, visible(site.call_text.through)))
         named = {record["index"]: (address, record) for address, _, record in before}
         calls = plan.calls_between(site.rows, site.start, site.call, self.instructions)
         for parameter, (value, record) in zip(parameters, arrived):
@@ -1789,6 +1877,7 @@ def derives(type_, record):
                for field in type_.fields())
 
 
+OBJECT_NAMES = ("this", "__closure")
 INTEGERS = (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR, gdb.TYPE_CODE_BOOL, gdb.TYPE_CODE_ENUM)
 POINTERS = (gdb.TYPE_CODE_PTR, gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF)
 MOST_SCALARS = 64

@@ -1601,9 +1601,12 @@ class Reading:
         # Where the call's statement has no code after the call (f(a); at
         # the end of main), the next statement begins where the call returns.
         pc = int(gdb.selected_frame().pc())
+        # A return statement that keeps no result may run on to the return
+        # itself (Clang's return f(a).x;): the call is done where it returns.
+        done = site.unit.kind == "return" and stored is None
         try:
-            while pc - self.bias not in site.afters or \
-                    self.frame_key(gdb.selected_frame()) != caller_key:
+            while not done and (pc - self.bias not in site.afters or
+                                self.frame_key(gdb.selected_frame()) != caller_key):
                 pc = self.go()
                 if pc is None:
                     raise Cannot("the program %s before the statement that called %s was "

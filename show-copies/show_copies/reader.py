@@ -28,7 +28,7 @@ measure.start()
 gdb.execute("unset environment " + measure.VARIABLE)     # the tests' switch, not the program's
 from show_copies import cfi, convention, dwarf, frames, objfile, operands, plan, source  # noqa: E402,E501
 from show_copies.errors import Cannot  # noqa: E402
-from show_copies.layouts import Refusal, Types  # noqa: E402
+from show_copies.layouts import VECTOR, Refusal, Types  # noqa: E402
 from show_copies.handover import CONFIG_VARIABLE, VERSION  # noqa: E402
 from show_copies.values import UNREADABLE, Unread, walk  # noqa: E402
 from show_copies.words import join, visible  # noqa: E402
@@ -557,13 +557,44 @@ class Reading:
         try:
             value = gdb.parse_and_eval(expression)
         except gdb.error as error:
-            raise Cannot("gdb cannot find %s, %s, in %s: %s" % (
-                what, expression, self.function_name(gdb.selected_frame()),
-                str(error).strip()))
+            value = self.element(expression, what)
+            if value is None:
+                raise Cannot("gdb cannot find %s, %s, in %s: %s" % (
+                    what, expression, self.function_name(gdb.selected_frame()),
+                    str(error).strip()))
         if value.type.strip_typedefs().code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
             value = value.referenced_value()
         if value.address is None:
             raise Cannot("%s, %s, is not in memory" % (what, expression))
+        return value
+
+    def element(self, expression, what):
+        """An element of a std::vector or a std::array (v[1], whose operator[]
+        gdb would have to call), found from the container's own fields, and
+        the members after it; None where the expression names no such element."""
+        found = SUBSCRIPT.match(expression)
+        if found is None:
+            return None
+        container = self.evaluate(found.group(1), what)
+        name = container.type.strip_typedefs().unqualified().name or ""
+        try:
+            index = int(gdb.parse_and_eval(found.group(2)))
+            if VECTOR.match(name):
+                start = container["_M_impl"]["_M_start"]
+                count = int(container["_M_impl"]["_M_finish"] - start)
+            elif ARRAY.match(name):
+                start = container["_M_elems"][0].address
+                count = container["_M_elems"].type.strip_typedefs().range()[1] + 1
+            else:
+                return None
+        except (gdb.error, RuntimeError):
+            return None         # not laid out as these containers are
+        if not 0 <= index < count:
+            raise Cannot("%s, %s, lies outside its container, which holds %d elements"
+                         % (what, expression, count))
+        value = (start + index).dereference()
+        for member in re.findall(r"\w+", found.group(3)):
+            value = value[member]
         return value
 
     def function_name(self, frame):
@@ -1881,6 +1912,9 @@ def derives(type_, record):
 
 
 OBJECT_NAMES = ("this", "__closure")
+# An element, and the members after it: v[1], team.members[i].name.
+SUBSCRIPT = re.compile(r"^(.+)\[([^\[\]]+)\]((?:\s*\.\s*[A-Za-z_]\w*)*)$", re.S)
+ARRAY = re.compile(r"^std::(?:__cxx1998::|__debug::)?array<")
 INTEGERS = (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR, gdb.TYPE_CODE_BOOL, gdb.TYPE_CODE_ENUM)
 POINTERS = (gdb.TYPE_CODE_PTR, gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF)
 MOST_SCALARS = 64

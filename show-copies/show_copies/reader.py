@@ -779,7 +779,18 @@ class Reading:
                 refuse_optimised(function, makes_calls)
             if not calls and not indirect:
                 continue
-            refuse_optimised(function, makes_calls)
+            try:
+                refuse_optimised(function, makes_calls)
+            except Cannot as why:
+                if calls:
+                    raise
+                # Only calls through pointers (a C runtime's start): told
+                # only if one of them turns out to call the routine.
+                for call, length in indirect:
+                    site = plan.Site(function, call, call + length, None, None, [], None)
+                    site.trouble, site.indirect = why, True
+                    sites.append(site)
+                continue
             rows = self.program.rows(function)
             member = self.is_member(routine)
             constructor = bool(re.search(r"(?:^|::)([^:<]+)(?:<.*>)?::\1$",

@@ -1485,8 +1485,10 @@ class Reading:
             return
         calls = [name for name in self.callees(site, site.start, site.call)
                  if not plan.harmless(name)]
+        # A temporary that C++ makes as the parameter itself (show(f(a)), f
+        # returning the record) is made by that call, of no record of main's.
         unnamed = [p for p in parameters if p["argument"] is None and not p.get("from") and
-                   p["position"] < len(site.call_text.arguments)]
+                   not p.get("elided") and p["position"] < len(site.call_text.arguments)]
         if not unnamed:
             return
         if len(touched) > 1 or len(unnamed) > 1 or calls:

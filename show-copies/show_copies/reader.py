@@ -751,10 +751,12 @@ class Reading:
                     continue
                 for instruction in arch.disassemble(low + self.bias, high + self.bias - 1):
                     text = instruction["asm"]
-                    # A call of the routine names its address; only an
+                    # A call of the routine names its address, and a call
+                    # through a pointer names none (<symbol>); only an
                     # optimised function's other calls matter (to tell it).
                     if not operands.may_call(self.arch_key, text) or \
-                            (aimed not in text and not (function.marks and not makes_calls)):
+                            (aimed not in text and "<" in text and
+                             not (function.marks and not makes_calls)):
                         continue
                     try:
                         if not operands.is_call(self.arch_key, text):

@@ -861,6 +861,11 @@ class Reading:
             if found is None:
                 parameter["elided"] = parameter["passed"] == "value" and plan.built_in_place(
                     texts[i], lambda name: self.makes(name, parameter["record"]))
+                made = plan.MADE.match(" ".join(texts[i].split()))
+                # What another function returns, made as the parameter itself.
+                parameter["returned"] = parameter["elided"] and made is not None and \
+                    made.group(1) is not None and \
+                    self.makes(made.group(1), parameter["record"]) == "function"
                 continue
             expression, label = (plan.as_written(text) for text in found)
             value = self.evaluate(expression, "the argument")
@@ -1490,7 +1495,7 @@ class Reading:
         # A temporary that C++ makes as the parameter itself (show(f(a)), f
         # returning the record) is made by that call, of no record of main's.
         unnamed = [p for p in parameters if p["argument"] is None and not p.get("from") and
-                   not p.get("elided") and p["position"] < len(site.call_text.arguments)]
+                   not p.get("returned") and p["position"] < len(site.call_text.arguments)]
         if not unnamed:
             return
         if len(touched) > 1 or len(unnamed) > 1 or calls:

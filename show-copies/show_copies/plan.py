@@ -294,7 +294,7 @@ def found_calls(chars, plain, member, constructor=False, any_name=False):
         found.append(Found(first, close, {chars[at][:2] for at in (paren, first, name)},
                            words(chars[first:paren]),
                            split_arguments(chars[paren + 1:close])))
-    symbol = re.match(r"operator\s*(%s)$" % "|".join(re.escape(o) for o in BINARY), plain)
+    symbol = re.match(r"operator\s*(%s)$" % "|".join(re.escape(o) for o in INFIX), plain)
     if symbol:
         for left, at, right, end in infix(chars, symbol.group(1)):
             operands = [words(chars[left:at]), words(chars[at + len(symbol.group(1)):end + 1])]
@@ -309,11 +309,12 @@ def found_calls(chars, plain, member, constructor=False, any_name=False):
 BINARY = {"->*": 4, ".*": 4, "*": 5, "/": 5, "%": 5, "+": 6, "-": 6, "<<": 7, ">>": 7,
           "<=>": 8, "<": 9, "<=": 9, ">": 9, ">=": 9, "==": 10, "!=": 10, "&": 11, "^": 12,
           "|": 13, "&&": 14, "||": 15}
-PUNCTUATION = sorted(set(BINARY) | {"::", "->", "++", "--", "+=", "-=", "*=", "/=", "%=",
-                                    "&=", "|=", "^=", "<<=", ">>=", "..."},
-                     key=len, reverse=True)
-STOPS = {";", ",", "?", ":", "=", "{", "}", "return", "co_return", "throw", "co_yield",
-         "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>=", "..."}
+# The assignments, which bind least tightly of all and end an operand.
+ASSIGNMENTS = ("=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>=")
+INFIX = dict(BINARY, **{symbol: 16 for symbol in ASSIGNMENTS})
+PUNCTUATION = sorted(set(INFIX) | {"::", "->", "++", "--", "..."}, key=len, reverse=True)
+STOPS = {";", ",", "?", ":", "{", "}", "return", "co_return", "throw", "co_yield",
+         "..."} | set(ASSIGNMENTS)
 
 
 def tokens(chars):
@@ -344,7 +345,7 @@ def infix(chars, symbol):
     indices of its left operand's first character, of the operator, of its
     right operand's first character and of that operand's last."""
     items = tokens(chars)
-    level = BINARY[symbol]
+    level = INFIX[symbol]
     pairs = {}
     stack = []
     for i, (_, _, text) in enumerate(items):

@@ -385,7 +385,7 @@ def x86(formals, returned, trivial, windows):
     result = None
     # A member function on Windows (thiscall) takes this in ecx; with a
     # hidden pointer, that goes in ecx, and this on the stack.
-    member = windows and bool(formals) and formals[0]["name"] == "this"
+    member = windows and bool(formals) and formals[0]["name"] in ("this", "__closure")
     places = {}
     if returned is not None and returned["kind"] == "record":
         if trivial and windows and returned["size"] in (1, 2, 4, 8):

@@ -8,8 +8,9 @@ std::vector become one part each, compared by their value (the characters,
 the elements), not by their buffers and spare capacity; other library types
 are laid out by their fields if they hold only what their fields say (a
 pair, a tuple, an array, a unique_ptr, an optional), and are "opaque" if not
-(a list, a map, a shared_ptr: their nodes hold more than the types their
-pointers name), so that no verdict rests on them.
+(a list, a map: their nodes hold more than the types their pointers name),
+so that no verdict rests on them. A shared_ptr is its two pointers: to what
+it shares, and to the counts' own record in the library's larger object.
 """
 
 import re
@@ -27,6 +28,7 @@ PLAIN_LIBRARY = ("array", "pair", "tuple", "unique_ptr", "optional", "allocator"
 STRING = re.compile(r"^std::(?:__cxx11::)?basic_string<")
 VIEW = re.compile(r"^std::(?:__cxx11::)?basic_string_view<")
 TUPLE_ELEMENT = re.compile(r"^std::_Head_base<(\d+)\w*,")
+SHARED = re.compile(r"^std::(?:shared|weak)_ptr<")
 VECTOR = re.compile(r"^std::(?:__cxx1998::|__debug::)?vector<(?!bool\b)")
 
 
@@ -92,6 +94,21 @@ def find_field(type_, names, offset=0):
             return find_field(field.type, names[1:], offset + field.bitpos // 8)
         if field.is_base_class:
             found = find_field(field.type, names, offset + field.bitpos // 8)
+            if found is not None:
+                return found
+    return None
+
+
+def field_type(type_, names):
+    """The type of the field reached through the names in turn, bases searched too."""
+    type_ = type_.strip_typedefs()
+    if not names:
+        return type_
+    for field in data_fields(type_):
+        if field.name == names[0]:
+            return field_type(field.type, names[1:])
+        if field.is_base_class:
+            found = field_type(field.type, names)
             if found is not None:
                 return found
     return None
@@ -239,12 +256,33 @@ class Types:
             word = gdb.lookup_type("char").pointer().sizeof
             return [dict(leaf, kind="vector", start=start, finish=finish, word=word,
                          element=self.key(type_.template_argument(0)))]
+        if SHARED.match(name):
+            return self.shared(type_, leaf, name)
         library = head(name)
         if library.startswith("_") or library in PLAIN_LIBRARY:
             return None
         return [dict(leaf, kind="opaque", why="%s holds more than its type says (show-copies "
-                                              "reads std::string, std::vector and plain "
-                                              "library types only)" % name)]
+                                              "reads std::string, std::vector, std::shared_ptr "
+                                              "and plain library types only)" % name)]
+
+    def shared(self, type_, leaf, name):
+        """A std::shared_ptr or weak_ptr: the pointer to what it shares, and
+        the pointer to the counts that the copies share (the counts' own
+        record, which a larger object of the library's holds)."""
+        held = find_field(type_, ["_M_ptr"])
+        counts = find_field(type_, ["_M_refcount", "_M_pi"])
+        counted = field_type(type_, ["_M_refcount", "_M_pi"])
+        if held is None or counts is None or counted is None or \
+                counted.strip_typedefs().code != gdb.TYPE_CODE_PTR:
+            return [dict(leaf, kind="opaque", why=UNLAID % name)]
+        word = counted.sizeof
+        pointer = type_.template_argument(0).pointer()
+        return [dict(leaf, offset=leaf["offset"] + held, size=word, kind="pointer",
+                     **self.pointee(pointer)),
+                {"path": join(leaf["path"], "_M_refcount._M_pi"),
+                 "offset": leaf["offset"] + counts, "size": word, "kind": "pointer",
+                 "pointee": "object", "type": str(counted),
+                 "target": self.key(counted.strip_typedefs().target())}]
 
     def pointee(self, type_):
         target = type_.target().strip_typedefs()

@@ -39,6 +39,8 @@ class Site:
         self.caller, self.call, self.back = caller, call, back
         self.unit, self.start, self.afters, self.row = unit, start, afters, row
         self.copies = []        # the calls between start and the call, as (address, target)
+        self.trouble = None     # why a call through a pointer cannot be shown, if it is this
+        self.indirect = False   # a call through a pointer, which may call another function
 
 
 class Stops:
@@ -209,21 +211,31 @@ class Call:
 
     def __init__(self, before, name, arguments, after):
         self.before, self.name, self.arguments, self.after = before, name, arguments, after
+        self.through = None     # the callee's text, where it is not the routine's name
 
 
-def calls_in(chars, plain):
-    """Each call of a function named plain in chars: (first, paren, close,
-    name), indices of the callee's first character (its qualifier or object
-    included), of its "(", of the matching ")" and of its name."""
+def calls_in(chars, plain, constructor=False, any_name=False):
+    """Each call of a function named plain in chars (of any name, with
+    any_name): (first, paren, close, name), indices of the callee's first
+    character (its qualifier or object included), of its "(", of the
+    matching ")" and of its name. A constructor is called by a declaration
+    too (box b(a), box b{a}), and by a braced temporary."""
     text = "".join(char for _, _, char in chars)
     found = []
     plain = re.sub(r"<.*>$", "", plain)
+    name = NAME if any_name else re.escape(plain)
     # The name, and its template's arguments if the call gives them.
-    callee = r"((?:%s\s*(?:::|\.|->)\s*)*)(%s)\s*(?:<[^;{}()]*>\s*)?" % (NAME, re.escape(plain))
+    callee = r"((?:%s\s*(?:::|\.|->)\s*)*)(%s)\s*(?:<[^;{}()]*>\s*)?" % (NAME, name)
+    opening = r"[({]" if constructor else r"\("
     # The callee may stand in parentheses of its own: (f)(a).
-    for match in sorted(list(re.finditer(r"(?<![\w\x80-\xff.>:])%s\(" % callee, text)) +
-                        list(re.finditer(r"\(\s*%s\)\s*\(" % callee, text)),
-                        key=lambda one: one.start()):
+    matches = list(re.finditer(r"(?<![\w\x80-\xff.>:])%s%s" % (callee, opening), text)) + \
+        list(re.finditer(r"\(\s*%s\)\s*\(" % callee, text))
+    if constructor:
+        matches += re.finditer(r"(?<![\w\x80-\xff.>:])()(%s)(?:\s*<[^;{}()]*>\s*|\s+)"
+                               r"(?:[&*]\s*)*(%s)\s*[({]" % (name, NAME), text)
+    for match in sorted(matches, key=lambda one: one.start()):
+        if any_name and match.group(2) in KEYWORDS | {"if", "while", "for", "switch"}:
+            continue
         paren = match.end() - 1
         depth, close = 0, None
         for at in range(paren, len(text)):
@@ -235,7 +247,9 @@ def calls_in(chars, plain):
                     close = at
                     break
         if close is not None:
-            found.append((match.start(), paren, close, match.start(2)))
+            # A declaration's place is its variable's.
+            found.append((match.start(), paren, close,
+                          match.start(3) if match.re.groups >= 3 else match.start(2)))
     return found
 
 
@@ -270,17 +284,17 @@ class Found:
         return self is not other and self.first <= other.first and other.last <= self.last
 
 
-def found_calls(chars, plain, member):
+def found_calls(chars, plain, member, constructor=False, any_name=False):
     """Each call of the function named plain in chars, as a Found: spelled
     as a call, or, for an operator, as the operator between its operands (a
     member operator gets the left one as this)."""
     found = []
-    for first, paren, close, name in calls_in(chars, plain):
+    for first, paren, close, name in calls_in(chars, plain, constructor, any_name):
         # GCC puts a call at its "(", Clang at the start of its callee.
         found.append(Found(first, close, {chars[at][:2] for at in (paren, first, name)},
                            words(chars[first:paren]),
                            split_arguments(chars[paren + 1:close])))
-    symbol = re.match(r"operator\s*(%s)$" % "|".join(re.escape(o) for o in BINARY), plain)
+    symbol = re.match(r"operator\s*(%s)$" % "|".join(re.escape(o) for o in INFIX), plain)
     if symbol:
         for left, at, right, end in infix(chars, symbol.group(1)):
             operands = [words(chars[left:at]), words(chars[at + len(symbol.group(1)):end + 1])]
@@ -295,11 +309,12 @@ def found_calls(chars, plain, member):
 BINARY = {"->*": 4, ".*": 4, "*": 5, "/": 5, "%": 5, "+": 6, "-": 6, "<<": 7, ">>": 7,
           "<=>": 8, "<": 9, "<=": 9, ">": 9, ">=": 9, "==": 10, "!=": 10, "&": 11, "^": 12,
           "|": 13, "&&": 14, "||": 15}
-PUNCTUATION = sorted(set(BINARY) | {"::", "->", "++", "--", "+=", "-=", "*=", "/=", "%=",
-                                    "&=", "|=", "^=", "<<=", ">>=", "..."},
-                     key=len, reverse=True)
-STOPS = {";", ",", "?", ":", "=", "{", "}", "return", "co_return", "throw", "co_yield",
-         "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>=", "..."}
+# The assignments, which bind least tightly of all and end an operand.
+ASSIGNMENTS = ("=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>=")
+INFIX = dict(BINARY, **{symbol: 16 for symbol in ASSIGNMENTS})
+PUNCTUATION = sorted(set(INFIX) | {"::", "->", "++", "--", "..."}, key=len, reverse=True)
+STOPS = {";", ",", "?", ":", "{", "}", "return", "co_return", "throw", "co_yield",
+         "..."} | set(ASSIGNMENTS)
 
 
 def tokens(chars):
@@ -330,7 +345,7 @@ def infix(chars, symbol):
     indices of its left operand's first character, of the operator, of its
     right operand's first character and of that operand's last."""
     items = tokens(chars)
-    level = BINARY[symbol]
+    level = INFIX[symbol]
     pairs = {}
     stack = []
     for i, (_, _, text) in enumerate(items):
@@ -380,13 +395,50 @@ def infix(chars, symbol):
     return found
 
 
-def call_text(unit, plain, column_at, member=False, ordinal=None):
-    """The Call of the routine (named plain; member, if it takes this) in the
-    statement unit whose compiled call the line table puts at column_at, a
-    (line, column). Where one place of the line table holds several calls of
-    it, ordinal is this one's place among them in the code."""
+def expand(lines, macro, given, plain, member):
+    """The arguments of the routine's call, where macro is a macro of the
+    file (its lines) that is that call and nothing else (#define CALL(v)
+    f(v)): its parameters in the call replaced by the arguments given; None
+    where it is no such macro."""
+    pattern = re.compile(r"^\s*#\s*define\s+%s\(([^()]*)\)(.*)$" % re.escape(macro))
+    defined = [m for m in (pattern.match(line) for line in lines or []) if m]
+    if len(defined) != 1 or defined[0].group(2).rstrip().endswith("\\") or \
+            re.search(r"[\"'#]|/[/*]", defined[0].group(2)):
+        return None
+    names = [name.strip() for name in defined[0].group(1).split(",") if name.strip()]
+    chars = [(0, at + 1, char) for at, char in enumerate(defined[0].group(2))]
+    calls = found_calls(chars, plain, member)
+    if len(names) != len(given) or len(calls) != 1 or \
+            words(chars[:calls[0].first]).strip("( ") or \
+            words(chars[calls[0].last + 1:]).strip(") "):
+        return None         # the macro does more than call the routine
+    values = dict(zip(names, given))
+    return [re.sub(NAME, lambda word: "(%s)" % values[word.group()]
+                   if word.group() in values else word.group(), argument)
+            for argument in calls[0].arguments]
+
+
+def call_text(unit, plain, column_at, member=False, ordinal=None, constructor=False,
+              lines=None):
+    """The Call of the routine (named plain; member, if it takes this; a
+    constructor) in the statement unit whose compiled call the line table
+    puts at column_at, a (line, column). Where one place of the line table
+    holds several calls of it, ordinal is this one's place among them in the
+    code. A call through another name (a lambda's, a pointer's) is the one
+    call of the statement at that place; its Call's through names the
+    callee, for the run to check; a macro of the file's lines that is only
+    the call stands for it."""
     chars = unit.chars
-    found = found_calls(chars, plain, member)
+    found = found_calls(chars, plain, member, constructor)
+    through = None
+    if not found and ordinal is None:
+        found = [one for one in found_calls(chars, plain, member, any_name=True)
+                 if column_at in one.places]
+        through = found[0].callee if len(found) == 1 else None
+        expanded = expand(lines, through, found[0].arguments, plain, member) \
+            if through else None
+        if expanded is not None:
+            found[0].arguments, through = expanded, None
     if ordinal is not None:
         # The calls of one place of the line table, in the order they
         # return: told apart only where each holds the one before it, as
@@ -411,8 +463,10 @@ def call_text(unit, plain, column_at, member=False, ordinal=None):
                      "does not say which call this is: show-copies shows a call in a "
                      "statement of its own" % (column_at[0], plain))
     one = found[0]
-    return Call(words(chars[:one.first]), one.callee, one.arguments,
+    call = Call(words(chars[:one.first]), one.callee, one.arguments,
                 words(chars[one.last + 1:]))
+    call.through = through
+    return call
 
 
 def lvalue(text):

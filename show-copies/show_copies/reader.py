@@ -28,7 +28,7 @@ measure.start()
 gdb.execute("unset environment " + measure.VARIABLE)     # the tests' switch, not the program's
 from show_copies import cfi, convention, dwarf, frames, objfile, operands, plan, source  # noqa: E402,E501
 from show_copies.errors import Cannot  # noqa: E402
-from show_copies.layouts import Refusal, Types  # noqa: E402
+from show_copies.layouts import VECTOR, Refusal, Types  # noqa: E402
 from show_copies.handover import CONFIG_VARIABLE, VERSION  # noqa: E402
 from show_copies.values import UNREADABLE, Unread, walk  # noqa: E402
 from show_copies.words import join, visible  # noqa: E402
@@ -557,13 +557,44 @@ class Reading:
         try:
             value = gdb.parse_and_eval(expression)
         except gdb.error as error:
-            raise Cannot("gdb cannot find %s, %s, in %s: %s" % (
-                what, expression, self.function_name(gdb.selected_frame()),
-                str(error).strip()))
+            value = self.element(expression, what)
+            if value is None:
+                raise Cannot("gdb cannot find %s, %s, in %s: %s" % (
+                    what, expression, self.function_name(gdb.selected_frame()),
+                    str(error).strip()))
         if value.type.strip_typedefs().code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
             value = value.referenced_value()
         if value.address is None:
             raise Cannot("%s, %s, is not in memory" % (what, expression))
+        return value
+
+    def element(self, expression, what):
+        """An element of a std::vector or a std::array (v[1], whose operator[]
+        gdb would have to call), found from the container's own fields, and
+        the members after it; None where the expression names no such element."""
+        found = SUBSCRIPT.match(expression)
+        if found is None:
+            return None
+        container = self.evaluate(found.group(1), what)
+        name = container.type.strip_typedefs().unqualified().name or ""
+        try:
+            index = int(gdb.parse_and_eval(found.group(2)))
+            if VECTOR.match(name):
+                start = container["_M_impl"]["_M_start"]
+                count = int(container["_M_impl"]["_M_finish"] - start)
+            elif ARRAY.match(name):
+                start = container["_M_elems"][0].address
+                count = container["_M_elems"].type.strip_typedefs().range()[1] + 1
+            else:
+                return None
+        except (gdb.error, RuntimeError):
+            return None         # not laid out as these containers are
+        if not 0 <= index < count:
+            raise Cannot("%s, %s, lies outside its container, which holds %d elements"
+                         % (what, expression, count))
+        value = (start + index).dereference()
+        for member in re.findall(r"\w+", found.group(3)):
+            value = value[member]
         return value
 
     def function_name(self, frame):
@@ -627,8 +658,14 @@ class Reading:
 
     def is_member(self, routine):
         """Whether the routine takes this: a member function."""
+        return self.object_of(routine) is not None
+
+    def object_of(self, routine):
+        """The name of the parameter that holds the object a member function
+        is called on: this, or GCC's __closure in a lambda; None for others."""
         _, block = self.gdb_function(routine)
-        return any(item.is_argument and item.name == "this" for item in block)
+        return next((item.name for item in block
+                     if item.is_argument and item.name in OBJECT_NAMES), None)
 
     def takes_by_value(self, function):
         """Whether a function of the program takes a record by value."""
@@ -652,7 +689,7 @@ class Reading:
         for item in block:
             if not item.is_argument:
                 continue
-            if item.name == "this":
+            if item.name in OBJECT_NAMES:
                 continue
             type_ = item.type.strip_typedefs()
             passed, record = "value", type_
@@ -708,16 +745,18 @@ class Reading:
         for function in self.program.dwarf.functions:
             if not function.ranges or is_library(function):
                 continue
-            calls, makes_calls = [], False
+            calls, indirect, makes_calls = [], [], False
             for low, high in function.ranges:
                 if high <= low:
                     continue
                 for instruction in arch.disassemble(low + self.bias, high + self.bias - 1):
                     text = instruction["asm"]
-                    # A call of the routine names its address; only an
+                    # A call of the routine names its address, and a call
+                    # through a pointer names none (<symbol>); only an
                     # optimised function's other calls matter (to tell it).
                     if not operands.may_call(self.arch_key, text) or \
-                            (aimed not in text and not (function.marks and not makes_calls)):
+                            (aimed not in text and "<" in text and
+                             not (function.marks and not makes_calls)):
                         continue
                     try:
                         if not operands.is_call(self.arch_key, text):
@@ -727,6 +766,11 @@ class Reading:
                         continue        # data among the code, as Arm's literal pools
                     if target is not None and target - self.bias == entry:
                         calls.append((instruction["addr"] - self.bias, instruction["length"]))
+                    elif target is None:
+                        # Through a pointer, a virtual member or a function
+                        # object: the run tells whether it calls the routine.
+                        indirect.append((instruction["addr"] - self.bias,
+                                         instruction["length"]))
                     if function.marks and not makes_calls:
                         # i386's position-independent code calls a thunk for
                         # its own address: no call of the program's.
@@ -735,12 +779,31 @@ class Reading:
                                                                    "__i686.get_pc_thunk"))
             if function is routine:
                 refuse_optimised(function, makes_calls)
-            if not calls:
+            if not calls and not indirect:
                 continue
-            refuse_optimised(function, makes_calls)
+            try:
+                refuse_optimised(function, makes_calls)
+            except Cannot as why:
+                if calls:
+                    raise
+                # Only calls through pointers (a C runtime's start): told
+                # only if one of them turns out to call the routine.
+                for call, length in indirect:
+                    site = plan.Site(function, call, call + length, None, None, [], None)
+                    site.trouble, site.indirect = why, True
+                    sites.append(site)
+                continue
             rows = self.program.rows(function)
             member = self.is_member(routine)
-            for call, length in calls:
+            constructor = bool(re.search(r"(?:^|::)([^:<]+)(?:<.*>)?::\1$",
+                                         routine.qualified_name or ""))
+            for call, length in calls + indirect:
+                if (call, length) in indirect:
+                    site = self.indirect_site(function, rows, call, length, routine, member)
+                    if site is not None:
+                        site.indirect = True
+                        sites.append(site)
+                    continue
                 row = plan.row_at(rows, call)
                 # Calls in the code of one place of the source (f(f(a))), in order.
                 shared = sorted(other for other, _ in calls
@@ -753,14 +816,33 @@ class Reading:
                 site = plan.site(function, rows, call, length)
                 site.call_text = plan.call_text(site.unit, routine.name,
                                                 (site.row.line, site.row.column), member,
-                                                ordinal)
+                                                ordinal, constructor,
+                                                self.program.lines.get(site.row.file))
                 site.rows = rows
                 sites.append(site)
-        if not sites:
+        if all(site.trouble for site in sites):
             raise Cannot("no code of the program that has debug information calls %s "
                          "directly: show-copies follows direct calls made by functions built "
                          "with -g" % self.signature(routine))
         return sites
+
+    def indirect_site(self, function, rows, call, length, routine, member):
+        """The Site of a call through a pointer, or None where it lies in no
+        statement of the source; what keeps it from being shown is its
+        trouble, told only if the run shows that it calls the routine."""
+        row = plan.row_at(rows, call)
+        if row is None or row.unit is None or self.program.source(row.file) is None:
+            return None
+        try:
+            site = plan.site(function, rows, call, length)
+            site.rows = rows
+            site.call_text = plan.call_text(site.unit, routine.name,
+                                            (site.row.line, site.row.column), member,
+                                            lines=self.program.lines.get(site.row.file))
+        except Cannot as why:
+            site = plan.Site(function, call, call + length, row.unit, None, [], row)
+            site.trouble = why
+        return site
 
     # ---- at the moments -------------------------------------------------------
 
@@ -769,6 +851,7 @@ class Reading:
         texts = site.call_text.arguments
         seen = []
         self.named_by = {}
+        self.callee_at = self.callee(site)
         for parameter in parameters:
             parameter["argument"] = None
             i = parameter["position"]
@@ -778,6 +861,11 @@ class Reading:
             if found is None:
                 parameter["elided"] = parameter["passed"] == "value" and plan.built_in_place(
                     texts[i], lambda name: self.makes(name, parameter["record"]))
+                made = plan.MADE.match(" ".join(texts[i].split()))
+                # What another function returns, made as the parameter itself.
+                parameter["returned"] = parameter["elided"] and made is not None and \
+                    made.group(1) is not None and \
+                    self.makes(made.group(1), parameter["record"]) == "function"
                 continue
             expression, label = (plan.as_written(text) for text in found)
             value = self.evaluate(expression, "the argument")
@@ -813,6 +901,32 @@ class Reading:
                 self.kept_at = int(self.evaluate(plan.as_written(kept[1]),
                                                  "the record that keeps the result").address)
         return seen
+
+    def callee(self, site):
+        """Where the call goes through another name than the routine's (a
+        lambda g, a pointer fp): the address that the routine's this must
+        hold (the object called), or None; Cannot where the name is of no
+        object that leads to the routine."""
+        through = site.call_text.through
+        if through is None:
+            return None
+        try:
+            value = gdb.parse_and_eval(plan.as_written(through))
+        except gdb.error:
+            raise Cannot("the statement at line %d calls %s, which is no object that gdb finds "
+                         "(a macro?): show-copies cannot tell that it calls %s"
+                         % (site.row.line, visible(through), self.routine.name))
+        type_ = value.type.strip_typedefs()
+        if type_.code == gdb.TYPE_CODE_PTR and \
+                type_.target().strip_typedefs().code == gdb.TYPE_CODE_FUNC:
+            if int(value) - self.bias != min(low for low, _ in self.routine.ranges):
+                raise Cannot("%s does not point at %s as the statement at line %d begins"
+                             % (visible(through), self.routine.name, site.row.line))
+            return None
+        if is_record(type_) and value.address is not None and self.is_member(self.routine):
+            return int(value.address)
+        raise Cannot("the statement at line %d calls %s: show-copies cannot tell that it "
+                     "calls %s" % (site.row.line, visible(through), self.routine.name))
 
     def chosen(self, text):
         """The argument's text, or where it picks one of two records by a
@@ -966,6 +1080,7 @@ class Reading:
         arch = gdb.selected_inferior().architecture()
         routine = plan.resolve(self.program.dwarf, self.settings["function"], self.signature,
                                self.takes_record, self.takes_by_value)
+        self.routine = routine
         parameters = self.parameters(routine)
         sites = self.find_sites(routine, arch)
         rows = self.program.rows(routine)
@@ -1039,7 +1154,8 @@ class Reading:
         that statement's arguments held as it began."""
         starts = {}
         for site in sites:
-            starts.setdefault(site.start, []).append(site)
+            if site.trouble is None:
+                starts.setdefault(site.start, []).append(site)
         points = [self.breakpoint(address) for address in starts] + \
             [self.breakpoint(stops.entry)]
         # A process that the program starts may make the first call: this
@@ -1071,7 +1187,7 @@ class Reading:
                     here = gdb.selected_frame()
                     self.moment("before", starts[pc][0].rows, pc)
                     pending = (starts[pc], self.frame_key(here),
-                               self.before(starts[pc][0], parameters))
+                               self.deferred_before(starts[pc][0], parameters))
                     touched, resume = self.step_through(starts[pc])
                     pending += (touched,)
                     continue
@@ -1086,6 +1202,9 @@ class Reading:
         frame = gdb.selected_frame()
         older = older_of(frame)
         back = int(older.pc()) - self.bias if older is not None else None
+        for site in sites:
+            if site.trouble is not None and site.back == back:
+                raise site.trouble
         if pending is not None and older is not None and \
                 self.frame_key(older) == pending[1]:
             for site in pending[0]:
@@ -1093,6 +1212,8 @@ class Reading:
                     if site is not pending[0][0]:
                         pending = (pending[0], pending[1], self.before(site, parameters),
                                    pending[3])
+                    if isinstance(pending[2], Cannot):
+                        raise pending[2]
                     self.check_named(routine, parameters, pending[2], pending[3])
                     return site, pending[1], pending[2]
         caller = older.function() if older is not None else None
@@ -1206,6 +1327,16 @@ class Reading:
                              "the one the program was built from (build it again)"
                              % (routine.name, visible(record["variable"])))
 
+    def deferred_before(self, site, parameters):
+        """before(), or for a call through a pointer, why it cannot be read:
+        told only if the run shows that the call is the routine's."""
+        try:
+            return self.before(site, parameters)
+        except Cannot as why:
+            if site.call_text.through is None and not site.indirect:
+                raise
+            return why
+
     def in_the_routine(self, routine, stops, site, caller_key, parameters, rows):
         """Runs through the routine to its return: the parameters as they
         arrived and as the return statement began, and that statement."""
@@ -1251,6 +1382,8 @@ class Reading:
                 self.step(starts.get(pc), seen, arrived is not None)
                 if pc == stops.arrived and arrived is None:
                     arrived = seen
+                    if self.callee_at is not None:
+                        self.this_at = int(gdb.parse_and_eval(self.object_of(routine)))
                     self.moment("arrived", rows, pc)
                 if pc in stops.returns:
                     returning, unit = seen, stops.returns[pc]
@@ -1359,8 +1492,10 @@ class Reading:
             return
         calls = [name for name in self.callees(site, site.start, site.call)
                  if not plan.harmless(name)]
+        # A temporary that C++ makes as the parameter itself (show(f(a)), f
+        # returning the record) is made by that call, of no record of main's.
         unnamed = [p for p in parameters if p["argument"] is None and not p.get("from") and
-                   p["position"] < len(site.call_text.arguments)]
+                   not p.get("returned") and p["position"] < len(site.call_text.arguments)]
         if not unnamed:
             return
         if len(touched) > 1 or len(unnamed) > 1 or calls:
@@ -1401,6 +1536,10 @@ class Reading:
         """The parameters got what the statement's arguments name: a reference
         or a pointer the argument itself, a copy its bytes (unless a call in
         the statement, a copy constructor, made it)."""
+        if self.callee_at is not None:
+            if self.this_at != self.callee_at:
+                raise Cannot("%s's this is not %s, which the call's source calls"
+                             % (self.routine.name, visible(site.call_text.through)))
         named = {record["index"]: (address, record) for address, _, record in before}
         calls = plan.calls_between(site.rows, site.start, site.call, self.instructions)
         for parameter, (value, record) in zip(parameters, arrived):
@@ -1513,9 +1652,12 @@ class Reading:
         # Where the call's statement has no code after the call (f(a); at
         # the end of main), the next statement begins where the call returns.
         pc = int(gdb.selected_frame().pc())
+        # A return statement that keeps no result may run on to the return
+        # itself (Clang's return f(a).x;): the call is done where it returns.
+        done = site.unit.kind == "return" and stored is None
         try:
-            while pc - self.bias not in site.afters or \
-                    self.frame_key(gdb.selected_frame()) != caller_key:
+            while not done and (pc - self.bias not in site.afters or
+                                self.frame_key(gdb.selected_frame()) != caller_key):
                 pc = self.go()
                 if pc is None:
                     raise Cannot("the program %s before the statement that called %s was "
@@ -1791,6 +1933,10 @@ def derives(type_, record):
                for field in type_.fields())
 
 
+OBJECT_NAMES = ("this", "__closure")
+# An element, and the members after it: v[1], team.members[i].name.
+SUBSCRIPT = re.compile(r"^(.+)\[([^\[\]]+)\]((?:\s*\.\s*[A-Za-z_]\w*)*)$", re.S)
+ARRAY = re.compile(r"^std::(?:__cxx1998::|__debug::)?array<")
 INTEGERS = (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR, gdb.TYPE_CODE_BOOL, gdb.TYPE_CODE_ENUM)
 POINTERS = (gdb.TYPE_CODE_PTR, gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF)
 MOST_SCALARS = 64

@@ -418,7 +418,8 @@ class Lesson:
                    body))
 
     def temporaries(self):
-        said = [unnamed_argument(p.name, self.run.caller, p.made_from)
+        said = [unnamed_argument(p.name, self.run.caller, p.made_from,
+                                 self.run.function if p.elided else None)
                 for p in self.run.parameters if p.argument is None]
         return "".join('<p class="note">%s</p>' % text(words) for words in said)
 

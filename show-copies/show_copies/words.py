@@ -261,13 +261,17 @@ def shown_path(path):
     return visible(path if relative.startswith("..") else relative)
 
 
-def unnamed_argument(parameter, caller, source=None):
+def unnamed_argument(parameter, caller, source=None, passed_to=None):
     """What the caller passed when it names no record: a temporary, or a record
     that a function returned a reference to; or a temporary that the call
-    made from source, an argument of another type."""
+    made from source, an argument of another type; or, passed_to the
+    routine, the temporary that C++ makes as the parameter itself."""
     if source is not None:
         return "%s is a temporary that %s made from %s" % (
             visible(parameter), visible(caller), visible(source))
+    if passed_to is not None:
+        return "%s is a temporary that %s passes to %s" % (
+            visible(parameter), visible(caller), visible(passed_to))
     return "%s is not made from a record that %s names" % (visible(parameter), visible(caller))
 
 

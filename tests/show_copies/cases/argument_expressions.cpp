@@ -1,7 +1,10 @@
 // Arguments that are expressions naming a record: an element in a loop,
 // one of two records picked by a condition, a callee and an argument in
-// parentheses. SHAPE picks the statement.
+// parentheses, an element of a std::vector and of a std::array (whose
+// operator[] finds it). SHAPE picks the statement.
+#include <array>
 #include <cstdio>
+#include <vector>
 
 struct pt {
     int x, y;
@@ -27,9 +30,17 @@ int main()
 #elif SHAPE == 2
     pt r = f(flag ? c : a);
     std::printf("%d\n", r.x);
-#else
+#elif SHAPE == 3
     pt r = (f)((a));
     std::printf("%d\n", r.x);
+#elif SHAPE == 4
+    std::vector<pt> v = {{1, 2}, {3, 4}};
+    pt r = f(v[1]);
+    std::printf("%d %d\n", r.x, v[1].x);
+#else
+    std::array<pt, 2> w = {{{1, 2}, {3, 4}}};
+    pt r = f(w[1]);
+    std::printf("%d %d\n", r.x, w[1].x);
 #endif
     std::printf("%d %d %d\n", a.x, c.x, flag);
     return 0;

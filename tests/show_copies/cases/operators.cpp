@@ -1,5 +1,5 @@
-// Operators that take records by value, called as operators: SHAPE picks
-// the expression.
+// Operators that take records by value, called as operators, free or
+// members: SHAPE picks the expression.
 #include <cstdio>
 #include <iostream>
 
@@ -39,6 +39,25 @@ std::ostream& operator<<(std::ostream& os, pt p)
     return os << p.x << "," << p.y;
 }
 
+// Members that take the right operand by value; the left one is this.
+struct v2 {
+    long x, y;
+    v2(long a, long b) : x(a), y(b) {}
+    v2(const v2&) = default;
+    v2 operator-(v2 o) const { return v2{x - o.x, y - o.y}; }
+    v2& operator+=(v2 o)
+    {
+        x += o.x;
+        return *this;
+    }
+    v2& operator=(v2 o)
+    {
+        x = o.x;
+        y = o.y;
+        return *this;
+    }
+};
+
 int main()
 {
     cx c1 = {1.0, 2.0};
@@ -57,9 +76,21 @@ int main()
     std::printf("%d\n", same);
 #elif SHAPE == 4
     std::cout << "p=" << p << "\n";
-#else
+#elif SHAPE == 5
     cx c3 = c1 + c2 + c1;
     std::printf("%g %g\n", c3.re, c3.im);
+#else
+    v2 u = {5, 6};
+    v2 w = {1, 2};
+#if SHAPE == 6
+    v2 d = u - w;
+    std::printf("%ld\n", d.x);
+#elif SHAPE == 7
+    u += w;
+#else
+    u = w;
+#endif
+    std::printf("%ld %ld\n", u.x, w.x);
 #endif
     std::printf("%g %d\n", c1.re + c2.re, p.x + q.x);
     return 0;

@@ -1,5 +1,6 @@
 // A result that goes straight on, into another call, an operator or a
-// return, or is kept through a conditional; and a call that ends main.
+// return, or is kept through a conditional; and a call that ends main, alone
+// or in its return statement.
 // SHAPE picks the statement.
 #include <cstdio>
 #include <iostream>
@@ -60,5 +61,7 @@ int main()
     std::printf("%d %d %d\n", a.x, b.x, c);
 #if SHAPE == 7
     f(a);
+#elif SHAPE == 8
+    return f(a).y;
 #endif
 }

@@ -6,8 +6,8 @@ Without script the steps are shown one after another; the script shows one
 at a time (Back, Next, the arrow keys, #step-N in the address), switches
 between runs, asks the judge's questions first when asked to, and prints a
 worksheet or its answers. Nothing is loaded from anywhere: the style and
-the script are inline, allowed by their hashes in the page's
-Content-Security-Policy.
+the script, page.css and page.js beside this file, are inline, allowed by
+their hashes in the page's Content-Security-Policy.
 
 The words are the report's where it has them: words.py's values and
 layouts, the judge's verdicts, notes and questions, travel.py's lines.
@@ -18,6 +18,7 @@ import base64
 import hashlib
 import html
 import json
+import os
 import re
 
 from .model import integer
@@ -38,8 +39,15 @@ NUMBERS = ("int", "bool", "pointer", "vptr", "float")
 WIDE = 10 ** 6          # a width at which the report's writer wraps nothing
 MOST_CELLS = 32         # bytes drawn of what a pointer points at
 MOST_TEXT = 120         # characters shown of its text
+HERE = os.path.dirname(os.path.abspath(__file__))
 # One character of escaped text: a cut goes between them, never inside one.
 UNIT = re.compile(r"\\x[0-9a-f]{2}|\\u[0-9a-f]{4}|\\U[0-9a-f]{8}|\\.|.", re.S)
+
+
+def beside(name):
+    """A file of the page's own, beside this module: its style or its script."""
+    with open(os.path.join(HERE, name), encoding="utf-8") as file:
+        return file.read()
 
 
 def text(words):
@@ -567,7 +575,8 @@ def render(seens):
     data = json.dumps({"runs": [lesson.data() for lesson in lessons]}, separators=(",", ":"))
     # Nothing in the data may end the script or open a comment.
     data = data.replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026")
-    script = SCRIPT.replace("/*DATA*/null", data)
+    style = beside("page.css")
+    script = beside("page.js").replace("/*DATA*/null", data)
     options = "".join('<option value="%d">%d. %s: %s</option>' % (
         lesson.number - 1, lesson.number, text(lesson.title), text(lesson.path))
         for lesson in lessons)
@@ -582,9 +591,9 @@ def render(seens):
               % options) if len(lessons) > 1 else ""
     return "".join([
         '<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8">',
-        '<meta http-equiv="Content-Security-Policy" content="%s">' % csp(STYLE, script),
+        '<meta http-equiv="Content-Security-Policy" content="%s">' % csp(style, script),
         '<meta name="viewport" content="width=device-width, initial-scale=1">',
-        '<title>%s</title><style>%s</style></head><body>' % (text(title), STYLE),
+        '<title>%s</title><style>%s</style></head><body>' % (text(title), style),
         '<header class="bar"><h1>%s</h1><div class="controls" hidden>%s'
         '<button type="button" id="back">Back</button> '
         '<span id="where" aria-live="polite"></span> '
@@ -595,443 +604,3 @@ def render(seens):
         % (text(title), switch),
         '<main>', index, "".join(lesson.section() for lesson in lessons), '</main>',
         '<script>%s</script></body></html>\n' % script])
-
-
-STYLE = """
-:root { --ink: #1f2328; --grey: #57606a; --mark: #ffd33d; --mark-edge: #7d4e00;
-  --edge: #8c959f; --focus: #0550ae; --yes: #1a7f37; --no: #cf222e; --here: #fff8c5; }
-* { box-sizing: border-box; }
-html { color: var(--ink); background: #fff;
-  font: 16px/1.4 system-ui, "Segoe UI", Roboto, "DejaVu Sans", sans-serif; }
-body { margin: 0; }
-code, pre, .cells, .address, .where, .offset { font-family: ui-monospace, "DejaVu Sans Mono",
-  Menlo, Consolas, monospace; }
-h1 { font-size: 1.1rem; margin: 0; }
-h2 { font-size: 1rem; margin: 0; }
-h3 { font-size: 1.1rem; margin: .5rem 0 .1rem; }
-p { margin: .15rem 0; }
-:focus-visible { outline: 3px solid var(--focus); outline-offset: 2px; }
-.bar { display: flex; flex-wrap: wrap; align-items: center; gap: .3rem 1rem;
-  padding: .35rem 1rem; border-bottom: 1px solid var(--edge); background: #f6f8fa; }
-.controls { display: flex; flex-wrap: wrap; align-items: center; gap: .4rem; }
-.controls[hidden] { display: none; }
-button, select { font: inherit; font-size: .95rem; color: var(--ink); background: #fff;
-  border: 1px solid var(--edge); border-radius: 4px; padding: .1rem .6rem; }
-button:disabled { color: var(--grey); border-style: dashed; }
-#where { min-width: 7.5em; text-align: center; }
-main { padding: 0 1rem; }
-.index { margin: .5rem 0; }
-.run { border-top: 2px solid var(--ink); padding-top: .3rem; margin-top: .5rem; }
-.run-body { display: grid; grid-template-columns: minmax(14rem, 25rem) minmax(0, 1fr);
-  gap: 1.2rem; align-items: start; }
-.run-body.sourceless { grid-template-columns: minmax(8rem, 12rem) minmax(0, 1fr); }
-.sourceless .fields { max-width: 44rem; }
-.sources { position: sticky; top: 0; font-size: .85rem; }
-.source-head { color: var(--grey); margin-top: .3rem; }
-.source .code { max-height: 24rem; overflow: auto; position: relative; margin: 0;
-  border: 1px solid var(--edge); padding: .2rem 0; }
-.code { font-size: .8rem; line-height: 1.35; }
-.line { display: block; padding: 0 .4rem 0 3.4em; text-indent: -3.2em;
-  border-left: 5px solid transparent; white-space: pre-wrap; overflow-wrap: anywhere; }
-.line .n { display: inline-block; width: 2.6em; text-indent: 0; text-align: right;
-  color: var(--grey); margin-right: .6em; }
-.line.here, .line:target { background: var(--here); border-left-color: var(--mark-edge);
-  font-weight: bold; }
-.line.here .n, .line:target .n { color: var(--ink); }
-.run-head { font-size: .8rem; }
-.run-head p { margin: 0; }
-.at { color: var(--grey); font-size: .9rem; }
-.at a, a.to { color: var(--focus); }
-.step { border-top: 1px solid var(--edge); margin-top: .4rem; }
-.moment-body { position: relative; display: flex; flex-wrap: wrap; gap: .5rem 2rem;
-  align-items: flex-start; margin-top: .3rem; }
-.moment-body > .travel, .moment-body > .note { flex: 1 0 100%; }
-.records { display: flex; flex-direction: column; gap: .5rem; }
-.record { margin: 0; }
-.fields { display: flex; flex-wrap: wrap; gap: .2rem .7rem; max-width: 33rem; }
-.field { position: relative; display: flex; flex-direction: column; padding: 2px;
-  border-radius: 3px; }
-.field:hover, .field:focus { background: #eef4fc; }
-.label { font-size: .8rem; white-space: nowrap; }
-.label .offset { color: var(--grey); }
-.label .name { font-weight: bold; }
-.kind-padding .label .name { font-weight: normal; font-style: italic; color: var(--grey); }
-.cells { font-size: 0; white-space: normal; max-width: 30rem; }
-.cell { display: inline-block; font-size: .9rem; min-width: 1.85rem; height: 1.55rem;
-  line-height: 1.4rem; text-align: center; border: 1px solid var(--edge); margin: 0 -1px 0 0;
-  background: #fff; -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-.cell.changed { background: var(--mark); border: 2px solid var(--mark-edge); font-weight: bold;
-  position: relative; }
-.kind-padding .cell { color: #3d444d; border-style: dashed;
-  background: repeating-linear-gradient(45deg, #f3f4f6 0 4px, #d8dde3 4px 6px); }
-.value { font-size: .9rem; overflow-wrap: anywhere; }
-.explain { position: absolute; left: 0; top: 100%; z-index: 5; width: 24rem;
-  padding: .4rem .6rem; background: #fff; border: 2px solid var(--focus); font-size: .9rem;
-  clip-path: inset(50%); height: 1px; overflow: hidden; white-space: normal; }
-.field:hover > .explain, .field:focus > .explain, .field:focus-within > .explain {
-  clip-path: none; height: auto; overflow: visible; }
-.boxes { display: flex; flex-direction: column; gap: .5rem; }
-.pointee { border: 2px solid var(--focus); border-radius: 6px; padding: .2rem .6rem;
-  background: #f6f8fa; max-width: 17rem; }
-.pointee .where { font-weight: bold; }
-.pointed .who, .held, .more { font-size: .85rem; color: var(--grey); display: block; }
-.pointed .cells { display: block; }
-.arrows { position: absolute; left: 0; top: 0; pointer-events: none; overflow: visible; }
-.travel { font-size: .95rem; }
-.travel-head, .registers-head { font-weight: bold; }
-.travel dl { display: grid; grid-template-columns: max-content 1fr; gap: .1rem .6rem;
-  margin: .1rem 0; }
-.travel dt { font-weight: bold; }
-.travel dd { margin: 0; }
-.registers { display: flex; flex-wrap: wrap; gap: .2rem 1.2rem; align-items: flex-start; }
-.registers-head { flex: 1 0 100%; font-size: .9rem; }
-.register .value { color: var(--grey); font-size: .8rem; }
-.verdicts { list-style: none; padding: 0; margin: .3rem 0; }
-.verdicts li { margin: .2rem 0; }
-.verdicts .word { display: inline-block; min-width: 2.6em; font-weight: bold; }
-.verdicts .yes .word { color: var(--yes); }
-.verdicts .no .word { color: var(--no); }
-.note { color: var(--grey); }
-.program-output pre { margin: .2rem 0; font-size: .85rem; max-height: 10rem; overflow: auto; }
-.quiz { border: 2px solid var(--focus); border-radius: 6px; padding: .4rem .8rem;
-  margin: .3rem 0; }
-.quiz fieldset { border: 1px solid var(--edge); margin: .3rem 0; }
-.quiz legend { font-weight: bold; }
-.quiz .right { color: var(--yes); font-weight: bold; }
-.quiz .wrong { color: var(--no); font-weight: bold; }
-.quiz .why { margin: 0 0 .3rem 1.2rem; }
-.score { font-weight: bold; font-size: 1.1rem; }
-.sheet { display: none; }
-.js .run:not(.current), .js .step:not(.current), .js .index { display: none; }
-.js .step { border-top: 0; margin-top: 0; }
-.js .source .code { max-height: calc(50vh - 4.5rem); }
-.step.asking .step-body, .step.asking .at { display: none; }
-@media print {
-  html { font-size: 10pt; }
-  .bar, .index, .run-head, .steps, .explain { display: none !important; }
-  .run { border: 0; margin: 0; padding: 0; }
-  .run-body { display: block; }
-  html:not(.print-answers) .run.current .worksheet,
-  html:not(.js) .run:first-of-type .worksheet,
-  html.print-answers .run.current .answers { display: block; }
-  .sheet h3 { margin: 0 0 .2rem; font-size: 12pt; }
-  .sources { position: static; display: flex; flex-wrap: wrap; gap: 0 1rem; font-size: 8pt; }
-  .sources .source { flex: 1 1 20rem; }
-  .js .source .code, .source .code { max-height: none; overflow: visible; border: 0;
-    border-left: 2px solid var(--edge); font-size: 7pt; line-height: 1.2; white-space: pre-wrap; }
-  .line.here, .line:target { background: none; font-weight: normal;
-    border-left-color: transparent; }
-  .sheet-moment { break-inside: avoid; margin-top: .3rem; }
-  .sheet-when { font-weight: bold; }
-  .sheet .record { display: inline-block; vertical-align: top; margin: 0 1.5rem .2rem 0; }
-  .sheet .caption { margin: 0; }
-  .sheet .caption .address { display: inline-block; min-width: 10em;
-    border-bottom: 1px solid var(--ink); }
-  .sheet .cell { font-size: 8pt; height: 1.5em; min-width: 1.9em; line-height: 1.3em; }
-  .sheet .value { display: block; min-height: 1.2em; font-size: 8pt;
-    border-bottom: 1px dotted var(--grey); }
-  .sheet .kind-padding .value { border: 0; }
-  .sheet .reached { font-size: 8pt; }
-  .questions { margin: .2rem 0; padding-left: 1.4rem; break-inside: avoid; }
-  .questions .why { min-height: 2.4em; border-bottom: 1px solid var(--grey); }
-  .answers .questions .why { min-height: 0; border: 0; }
-  .choice { margin-left: 1em; white-space: nowrap; }
-  .tick { display: inline-block; width: .9em; height: .9em; border: 1px solid var(--ink);
-    vertical-align: middle; }
-}
-"""
-
-SCRIPT = """
-"use strict";
-(function () {
-  var DATA = /*DATA*/null;
-  var root = document.documentElement;
-  var runs = Array.prototype.slice.call(document.querySelectorAll("section.run"));
-  if (!DATA || !runs.length) { return; }
-  root.classList.add("js");
-  var controls = document.querySelector(".controls");
-  var switcher = document.getElementById("run-switch");
-  var back = document.getElementById("back");
-  var next = document.getElementById("next");
-  var where = document.getElementById("where");
-  var predict = document.getElementById("predict");
-  var SVG = "http://www.w3.org/2000/svg";
-  var state = { run: 0, step: 1 };
-  var answers = runs.map(function () { return {}; });
-  var checked = runs.map(function () { return {}; });
-  controls.hidden = false;
-
-  function steps(run) { return runs[run].querySelectorAll("section.step"); }
-  function count(run) { return DATA.runs[run].steps; }
-  function asked(run, step) {
-    return DATA.runs[run].facts.map(function (fact, at) { return { fact: fact, at: at }; })
-      .filter(function (one) { return one.fact.step === step; });
-  }
-  function waiting(run, step) {
-    return predict.checked && asked(run, step).length > 0 && !checked[run][step];
-  }
-  // In predict mode no step is shown past one whose questions are unanswered.
-  function gate(run, step) {
-    for (var at = 1; at < step; at++) { if (waiting(run, at)) { return at; } }
-    return step;
-  }
-  function hashFor(run, step) {
-    return "#" + (run ? "run-" + (run + 1) + "-" : "") + "step-" + step;
-  }
-  function fromHash() {
-    var found = /^#(?:run-(\\d+)-)?step-(\\d+)$/.exec(location.hash);
-    if (found) { return { run: found[1] ? Number(found[1]) - 1 : 0, step: Number(found[2]) }; }
-    var run = /^#run-(\\d+)$/.exec(location.hash);
-    if (run) { return { run: Number(run[1]) - 1, step: 1 }; }
-    return null;
-  }
-  function words(answer) { return answer ? "yes" : "no"; }
-  function element(tag, className, text) {
-    var made = document.createElement(tag);
-    if (className) { made.className = className; }
-    if (text !== undefined) { made.textContent = text; }
-    return made;
-  }
-
-  function quiz(run, step, section) {
-    var old = section.querySelector(".quiz");
-    if (old) { old.remove(); }
-    var these = asked(run, step);
-    if (!predict.checked || !these.length) { return; }
-    var box = element("div", "quiz");
-    section.querySelector("h3").after(box);
-    if (!checked[run][step]) {
-      box.appendChild(element("p", "", "Before this moment is shown, say what it will show: " +
-        "answer yes or no."));
-      these.forEach(function (one) {
-        var set = element("fieldset");
-        set.appendChild(element("legend", "", one.fact.ask));
-        [true, false].forEach(function (value) {
-          var label = element("label");
-          var input = element("input");
-          input.type = "radio";
-          input.name = "q-" + run + "-" + one.at;
-          input.value = words(value);
-          input.checked = answers[run][one.at] === value;
-          input.addEventListener("change", function () { answers[run][one.at] = value; });
-          label.appendChild(input);
-          label.appendChild(document.createTextNode(" " + words(value) + " "));
-          set.appendChild(label);
-        });
-        box.appendChild(set);
-      });
-      var say = element("p", "missing");
-      say.setAttribute("role", "status");
-      var show = element("button", "check", "Show the moment");
-      show.type = "button";
-      show.addEventListener("click", function () {
-        var left = these.filter(function (one) { return answers[run][one.at] === undefined; });
-        if (left.length) { say.textContent = "Answer every question first."; return; }
-        checked[run][step] = true;
-        go(run, step);
-        var heading = section.querySelector("h3");
-        heading.tabIndex = -1;
-        heading.focus();
-      });
-      box.appendChild(show);
-      box.appendChild(say);
-      return;
-    }
-    these.forEach(function (one) {
-      var said = answers[run][one.at];
-      var right = said === one.fact.answer;
-      var line = element("p", "told");
-      line.appendChild(document.createTextNode(one.fact.ask + " You said " + words(said) + ": "));
-      line.appendChild(element("span", right ? "right" : "wrong", right ? "right" : "wrong"));
-      line.appendChild(document.createTextNode(
-        (right ? "" : ", the answer is " + words(one.fact.answer)) + "."));
-      box.appendChild(line);
-      box.appendChild(element("p", "why", one.fact.why + "."));
-    });
-  }
-
-  function score(run, section) {
-    var old = section.querySelector(".score");
-    if (old) { old.remove(); }
-    var facts = DATA.runs[run].facts;
-    if (!predict.checked || !facts.length) { return; }
-    var right = facts.filter(function (fact, at) { return answers[run][at] === fact.answer; });
-    var line = element("p", "score", "Score: " + right.length + " of " + facts.length);
-    section.querySelector(".step-body").prepend(line);
-  }
-
-  function fit(section) {
-    section.style.zoom = "";
-    var top = section.getBoundingClientRect().top;
-    var room = window.innerHeight - top - 8;
-    var tall = section.getBoundingClientRect().height;
-    var wide = Math.max(section.scrollWidth, section.getBoundingClientRect().width);
-    var scale = Math.min(1, room / tall, document.documentElement.clientWidth / wide);
-    if (scale < 1) { section.style.zoom = String(Math.max(0.5, scale)); }
-  }
-
-  // The step's line, marked in the run's source and scrolled into sight.
-  function mark(run, section) {
-    runs[run].querySelectorAll(".line.here").forEach(function (line) {
-      line.classList.remove("here");
-      line.removeAttribute("aria-current");
-    });
-    var here = document.getElementById(section.getAttribute("data-line") || "");
-    if (!here) { return; }
-    here.classList.add("here");
-    here.setAttribute("aria-current", "location");
-    var code = here.closest(".code");
-    code.scrollTop = Math.max(0, here.offsetTop - code.clientHeight / 2);
-  }
-
-  function arrows(section) {
-    section.querySelectorAll(".moment-body").forEach(function (body) {
-      var old = body.querySelector("svg.arrows");
-      if (old) { old.remove(); }
-      var from = body.querySelectorAll("[data-box]");
-      if (!from.length || !body.offsetWidth) { return; }
-      var svg = document.createElementNS(SVG, "svg");
-      svg.setAttribute("class", "arrows");
-      svg.setAttribute("aria-hidden", "true");
-      svg.setAttribute("width", String(body.offsetWidth));
-      svg.setAttribute("height", String(body.offsetHeight));
-      body.appendChild(svg);
-      var frame = body.getBoundingClientRect();
-      var scale = frame.width / body.offsetWidth || 1;
-      from.forEach(function (field) {
-        var box = document.getElementById(field.getAttribute("data-box"));
-        var cells = field.querySelector(".cells");
-        if (!box || !cells) { return; }
-        var start = cells.getBoundingClientRect();
-        var end = box.getBoundingClientRect();
-        var x1, y1, x2, y2, d, head;
-        if (end.left >= start.right) {
-          // The box is beside the pointer: from the cells' right edge to its side.
-          x1 = (start.right - frame.left) / scale + 2;
-          y1 = (start.top + start.height / 2 - frame.top) / scale;
-          x2 = (end.left - frame.left) / scale - 3;
-          y2 = (end.top - frame.top) / scale + 16;
-          var bend = Math.max(24, (x2 - x1) / 2);
-          d = "M " + x1 + " " + y1 + " C " + (x1 + bend) + " " + y1 + ", " + (x2 - bend) + " " +
-            y2 + ", " + x2 + " " + y2;
-          head = "M " + (x2 + 2) + " " + y2 + " l -9 -5 l 0 10 z";
-        } else {
-          // The box is below: from the cells' bottom down to its top.
-          x1 = (start.left + start.width / 2 - frame.left) / scale;
-          y1 = (start.bottom - frame.top) / scale + 2;
-          x2 = Math.min(Math.max(x1, (end.left - frame.left) / scale + 24),
-            (end.right - frame.left) / scale - 24);
-          y2 = (end.top - frame.top) / scale - 3;
-          var drop = Math.max(12, (y2 - y1) / 2);
-          d = "M " + x1 + " " + y1 + " C " + x1 + " " + (y1 + drop) + ", " + x2 + " " +
-            (y2 - drop) + ", " + x2 + " " + y2;
-          head = "M " + x2 + " " + (y2 + 2) + " l -5 -9 l 10 0 z";
-        }
-        var path = document.createElementNS(SVG, "path");
-        path.setAttribute("d", d);
-        path.setAttribute("class", "arrow-line");
-        path.setAttribute("fill", "none");
-        path.setAttribute("stroke", "#0550ae");
-        path.setAttribute("stroke-width", "2");
-        svg.appendChild(path);
-        var tip = document.createElementNS(SVG, "path");
-        tip.setAttribute("d", head);
-        tip.setAttribute("class", "arrow-head");
-        tip.setAttribute("fill", "#0550ae");
-        svg.appendChild(tip);
-        var dot = document.createElementNS(SVG, "circle");
-        dot.setAttribute("cx", String(x1));
-        dot.setAttribute("cy", String(y1));
-        dot.setAttribute("r", "3");
-        dot.setAttribute("fill", "#0550ae");
-        svg.appendChild(dot);
-      });
-    });
-  }
-
-  function go(run, step) {
-    run = Math.min(Math.max(0, run), runs.length - 1);
-    step = gate(run, Math.min(Math.max(1, step), count(run)));
-    state.run = run;
-    state.step = step;
-    runs.forEach(function (one, at) { one.classList.toggle("current", at === run); });
-    var all = steps(run);
-    var section = all[step - 1];
-    Array.prototype.forEach.call(all, function (one) {
-      one.classList.toggle("current", one === section);
-    });
-    if (switcher) { switcher.value = String(run); }
-    section.classList.toggle("asking", waiting(run, step));
-    quiz(run, step, section);
-    if (step === count(run)) { score(run, section); }
-    where.textContent = "Step " + step + " of " + count(run);
-    back.disabled = step === 1;
-    next.disabled = step === count(run) || waiting(run, step);
-    var hash = hashFor(run, step);
-    if (location.hash !== hash) { history.replaceState(null, "", hash); }
-    window.scrollTo(0, 0);
-    mark(run, section);
-    fit(section);
-    arrows(section);
-  }
-
-  back.addEventListener("click", function () { go(state.run, state.step - 1); });
-  next.addEventListener("click", function () { go(state.run, state.step + 1); });
-  if (switcher) {
-    switcher.addEventListener("change", function () { go(Number(switcher.value), state.step); });
-  }
-  predict.addEventListener("change", function () {
-    answers[state.run] = {};
-    checked[state.run] = {};
-    go(state.run, predict.checked ? 1 : state.step);
-  });
-  document.addEventListener("keydown", function (event) {
-    if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) { return; }
-    var target = event.target;
-    if (target.closest && target.closest("input, select, textarea, [contenteditable]")) {
-      return;
-    }
-    if (event.key === "ArrowRight") { go(state.run, state.step + 1); }
-    else if (event.key === "ArrowLeft") { go(state.run, state.step - 1); }
-    else { return; }
-    event.preventDefault();
-  });
-  // A link to a source line or to what a pointer points at moves the focus
-  // there; the address keeps the step.
-  document.addEventListener("click", function (event) {
-    var link = event.target.closest ? event.target.closest("a[href^='#']") : null;
-    var target = link ? document.getElementById(link.getAttribute("href").slice(1)) : null;
-    if (!target || !target.closest(".run.current")) { return; }
-    event.preventDefault();
-    var code = target.closest(".code");
-    if (code) {
-      code.scrollTop = Math.max(0, target.offsetTop - code.clientHeight / 2);
-      code.focus();
-    } else {
-      target.tabIndex = -1;
-      target.focus();
-    }
-  });
-  window.addEventListener("hashchange", function () {
-    var wanted = fromHash();
-    if (wanted) { go(wanted.run, wanted.step); }
-  });
-  window.addEventListener("resize", function () {
-    go(state.run, state.step);
-  });
-  function print(answered) {
-    root.classList.toggle("print-answers", answered);
-    window.print();
-  }
-  document.getElementById("print-worksheet").addEventListener("click", function () {
-    print(false);
-  });
-  document.getElementById("print-answers").addEventListener("click", function () {
-    print(true);
-  });
-  window.addEventListener("afterprint", function () { root.classList.remove("print-answers"); });
-  var wanted = fromHash() || { run: 0, step: 1 };
-  go(wanted.run, wanted.step);
-  performance.mark("first-step");
-})();
-"""

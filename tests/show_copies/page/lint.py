@@ -12,6 +12,7 @@ import sys
 
 
 def main(folder, script):
+    folder, script = os.path.abspath(folder), os.path.abspath(script)
     eslint = os.path.join(folder, "node_modules", "eslint", "bin", "eslint.js")
     node = shutil.which("node")
     if node is None or not os.path.isfile(eslint):

@@ -22,21 +22,25 @@ import os
 import re
 
 from .model import integer
-from .render_text import Text, marks, program_output, reference, region_marks, region_of, \
+from .render_text import Text, cut, marks, program_output, reference, region_marks, region_of, \
     region_words
-from .words import (join, named, not_kept, part_name, reach_words, shown_path, unnamed_argument,
-                    value_words, visible)
+from .words import (join, layout_words, named, not_kept, part_name, reach_words, shown_path,
+                    unnamed_argument, value_words, visible)
 
 # The steps, in order: (key, the moment whose records it shows).
+MOMENTS = ("before", "arrived", "returning", "after")
 STEPS = (("before", "before"), ("arriving", "arrived"), ("returning", "returning"),
          ("back", "returning"), ("after", "after"), ("verdicts", None))
 # The step before which each of the judge's facts is asked: the first that
 # would give its answer away (the copy's address shows as it arrives, where
 # the result went as it goes back).
-ASKED_AT = {"returning": 2, "after": 4}
+ASKED_AT = {"returning": 2, "after": 5}
+VERDICTS_STEP = 6
+OUTPUT_ASKED = 2        # lines asked of the program's output, its last
 SHEET_MOMENTS = ("before", "returning", "after")
 NUMBERS = ("int", "bool", "pointer", "vptr", "float")
 WIDE = 10 ** 6          # a width at which the report's writer wraps nothing
+NEAR_BEFORE, NEAR_AFTER = 3, 2    # the caller's lines printed around the call
 MOST_CELLS = 32         # bytes drawn of what a pointer points at
 MOST_TEXT = 120         # characters shown of its text
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -162,10 +166,10 @@ class Lesson:
     def cells(self, data, changed, empty=False):
         out = []
         for byte, mark in zip(data, changed):
-            out.append('<span class="cell%s">%s</span>' % (
-                " changed" if mark and not empty else
-                " unread" if mark is None and not empty else "",
-                "&#160;" if empty else "%02x" % byte))
+            out.append('<span%s>%s</span>' % (
+                ' class="changed"' if mark and not empty else
+                ' class="unread"' if mark is None and not empty else "",
+                "" if empty else "%02x" % byte))
         return '<span class="cells">%s</span>' % " ".join(out)
 
     def field(self, key, record, part, value, against, boxes):
@@ -221,6 +225,130 @@ class Lesson:
                 '</figure>' % (key, text(visible(named(record, self.run))), record.address,
                                "".join(fields)))
 
+    def absent(self, record, said, shown=False, placed=False):
+        """A record that this step did not read: its name, its parts, and why
+        (not made yet, ended, read at an earlier step); its bytes and values
+        where shown (as read earlier), else empty."""
+        values = dict(zip((id(part) for part in record.layout.fields), record.value[1]))
+        fields = []
+        for part in record.layout.parts:
+            data = part.take(record.data)
+            told = value_words(part, data, values.get(id(part)), record.variable,
+                               self.run.endian) if shown and not part.is_padding else ""
+            fields.append(
+                '<div class="field kind-%s"><span class="label"><span class="offset">+%d</span> '
+                '<span class="name">%s</span></span>%s<span class="value">%s</span></div>'
+                % ("padding" if part.is_padding else text(part.kind), part.offset,
+                   text(visible(part_name(part))),
+                   self.cells(data, [False] * part.size, not shown), text(told)))
+        address = ' at <span class="address">0x%x</span>' % record.address \
+            if shown or placed else ""
+        return ('<figure class="record %s"><figcaption><b class="variable">%s</b>%s '
+                '<span class="state">%s</span></figcaption><div class="fields">%s</div></figure>'
+                % ("earlier" if shown else "absent", text(visible(named(record, self.run))),
+                   address, text(said), "".join(fields)))
+
+    def slots(self):
+        """Each record the run reads, once, keyed by role and index, with the
+        moments it was read at: arguments, parameters, then the result."""
+        found = {}
+        for name in MOMENTS:
+            moment = self.run.moments.get(name)
+            for record in moment.records if moment is not None else ():
+                found.setdefault((record.role, record.index), {})[name] = record
+        return found
+
+    def bounds(self):
+        """The caller's frame as the routine's entry saw it: from its stack
+        pointer at the call up to its own caller's; None where not recorded."""
+        entry = self.run.travel.get("entry") or {}
+        low, top = entry.get("caller_sp"), entry.get("caller_top")
+        return (low, top) if isinstance(low, int) and isinstance(top, int) and low < top \
+            else None
+
+    def frame_of(self, record, bounds):
+        """Which box a record read at an address is drawn in: the caller's frame,
+        the routine's, or neither. Without the frames' bounds, the function
+        it was read in."""
+        if bounds is None:
+            return "caller" if record.role != "parameter" else "routine"
+        low, top = bounds
+        if low <= record.address < top:
+            return "caller"
+        sp = self.run.travel["entry"].get("sp", low)
+        return "routine" if low - 65536 < record.address < low and record.address < \
+            max(sp, low) + 1 else "elsewhere"
+
+    def picture(self, key, moment, boxes):
+        """The stack at this step, higher addresses on top: the caller's frame
+        and the routine's, each record in its place. A record this moment did
+        not read is drawn as read earlier, or empty, saying which."""
+        run = self.run
+        at = MOMENTS.index(moment)
+        bounds = self.bounds() if at > 0 else None
+        shown = {(r.role, r.index): r for r in self.records(moment)}
+        frames = {"caller": [], "routine": [], "elsewhere": [], "unmade": []}
+        for slot, read in self.slots().items():
+            record = shown.get(slot)
+            earlier = [read[name] for name in MOMENTS[:at] if name in read]
+            if record is not None:
+                frames[self.frame_of(record, bounds)].append(
+                    (record.address, self.record(key, record, boxes)))
+                continue
+            some = next(iter(read.values()))
+            if not earlier:
+                said = "not made yet" if slot[0] != "result" or run.result is None or \
+                    run.result.how == "initialised" else "not read yet"
+                frames["unmade"].append((0, self.absent(some, said + ".")))
+                continue
+            last = earlier[-1]
+            place = self.frame_of(last, bounds)
+            same = [r for r in shown.values() if r.address == last.address]
+            if slot[0] == "parameter" and moment == "after":
+                said = "ended with the call."
+            elif same:
+                other = visible(named(same[0], run))
+                said = "where %s is: its bytes are %s's." % (other, other)
+            else:
+                said = None
+            if said is not None:
+                frames[place].append((last.address, self.absent(last, said, placed=bool(same))))
+            else:
+                when = run.moments[[n for n in MOMENTS[:at] if n in read][-1]].when
+                frames[place].append((last.address, self.absent(
+                    last, "(as read %s)" % when, True)))
+        heads = self.frame_heads(moment, bounds)
+        out = {}
+        for name in ("caller", "routine", "elsewhere", "unmade"):
+            if not frames[name] and name != "routine":
+                out[name] = ""
+                continue
+            head, state = heads[name]
+            inside = "".join(html_ for _, html_ in sorted(frames[name], key=lambda r: -r[0]))
+            out[name] = '<div class="frame %s%s"><p class="frame-head">%s</p>%s</div>' % (
+                name, " " + state if state else "", text(head), inside)
+        stack = '<div class="stack" role="group" aria-label="The stack at this step, higher ' \
+                'addresses on top">%s%s%s</div>' % (out["caller"], out["routine"], out["elsewhere"])
+        return stack, out["unmade"]
+
+    def frame_heads(self, moment, bounds):
+        """Each box's heading, and whether the frame is yet to be made or gone."""
+        run = self.run
+        caller = "%s's frame" % visible(run.caller)
+        routine = "%s's frame" % visible(run.routine)
+        if bounds is not None:
+            caller += ": 0x%x up to 0x%x" % bounds
+        state = {"before": "unmade", "after": "gone"}.get(moment, "")
+        if state == "unmade":
+            routine += ": not made yet; the call makes it"
+        elif state == "gone":
+            routine += ": gone; the routine has returned"
+        elif bounds is not None:
+            routine += ": below 0x%x" % bounds[0]
+        return {"caller": (caller, ""), "routine": (routine, state),
+                "elsewhere": ("Outside both frames", ""),
+                "unmade": ("Not made yet at this step", "")}
+
     def boxes(self, key, boxes, upto):
         """One box for each address that a shown pointer holds, with what the
         pointers that hold it led to, and which pointers of the run held it
@@ -269,17 +397,20 @@ class Lesson:
                 said.append("%s %s" % (join(these), moment.when))
         return "; ".join(said)
 
-    def moment_body(self, key, moment, extra=""):
+    def moment_body(self, key, moment, extra="", registers=""):
+        """The stack picture with the registers beside it, then what the step
+        says, then what the shown pointers point at."""
         boxes = {}
-        shown = "".join(self.record(key, record, boxes) for record in self.records(moment))
-        return '<div class="moment-body">%s<div class="records">%s</div>%s</div>' % (
-            extra, shown, self.boxes(key, boxes, moment))
+        stack, unmade = self.picture(key, moment, boxes)
+        return '<div class="moment-body"><div class="picture">%s%s%s</div>%s%s</div>' % (
+            stack, unmade, registers, extra, self.boxes(key, boxes, moment))
 
     # ---- how the copy travelled ---------------------------------------------
 
-    def registers(self, key, sentences, facts):
+    def registers(self, key, sentences, facts, record=None, flow="in"):
         """The registers a travel line names with their values, as bytes in
-        the order a store lays them in memory."""
+        the order a store lays them in memory; each whose bytes are a word of
+        record's, where it lies in the record, points at it."""
         if not facts:
             return ""
         out = []
@@ -297,31 +428,42 @@ class Lesson:
                 explain = "%s-%s-x" % (key, name)
                 said = "%s held %s; stored in memory, its bytes would lie as %s, lowest " \
                        "address first: %s" % (name, shown, hexes(data), note)
-                out.append('<div class="field register" tabindex="0" aria-describedby="%s">'
+                to = ""
+                if record is not None:
+                    words = [at for at in range(0, len(record.data) - word + 1, word)
+                             if record.data[at:at + word] == data]
+                    if words:
+                        to = ' data-to="%s-rec%d" data-at="%d" data-flow="%s"' % (
+                            key, self.run_records.index(record), words[0], flow)
+                        said += "; the same bytes as %s's at +%d" % (
+                            visible(named(record, self.run)), words[0])
+                out.append('<div class="field register" tabindex="0" aria-describedby="%s"%s>'
                            '<span class="label"><span class="name">%s</span> '
                            '<span class="offset">%s</span></span>%s'
                            '<span class="explain" id="%s">%s.</span></div>'
-                           % (explain, text(name), text(shown),
+                           % (explain, to, text(name), text(shown),
                               self.cells(data, [False] * len(data)), explain, text(said)))
         if not out:
             return ""
-        return '<div class="registers"><p class="registers-head">The registers named above, ' \
+        return '<div class="registers"><p class="registers-head">The registers named below, ' \
                'as their bytes would lie in memory:</p>%s</div>' % "".join(out)
 
-    def travel(self, key, labels, facts):
+    def travel(self, key, labels, facts, record=None):
         """The story's lines whose label is one of labels, and the registers
-        they name; the byte-order note when registers are shown."""
+        they name, pointing at record where they hold its bytes; the
+        byte-order note when registers are shown."""
         lines = [(label, sentence) for label, sentence in self.told
                  if label.split()[-1] in labels]
         if not lines:
-            return ""
-        registers = self.registers(key, [sentence for _, sentence in lines], facts)
+            return "", ""
+        registers = self.registers(key, [sentence for _, sentence in lines], facts, record,
+                                   "in" if "in" in labels else "out")
         if registers:
             lines += [(label, sentence) for label, sentence in self.told if label == "note"]
         rows = "".join("<dt>%s:</dt><dd>%s</dd>" % (text(visible(label)), text(visible(sentence)))
                        for label, sentence in lines)
-        return '<div class="travel"><p class="travel-head">%s</p><dl>%s</dl>%s</div>' % (
-            text(visible(self.seen.story.heading)), rows, registers)
+        return '<div class="travel"><p class="travel-head">%s</p><dl>%s</dl></div>' % (
+            text(visible(self.seen.story.heading)), rows), registers
 
     # ---- the source ---------------------------------------------------------
 
@@ -346,13 +488,23 @@ class Lesson:
         if source["lines"] is None:
             return '<div class="source missing"><p>The source of %s could not be read.</p>' \
                    '</div>' % text(visible(function) + where)
-        rows = ['<span class="line" id="%s"><span class="n">%d</span> %s</span>' % (
+        near = self.near_call() if which == 0 else None
+        rows = ['<span class="line%s" id="%s"><span class="n">%d</span> %s</span>' % (
+            " far" if near and not near[0] <= source["first"] + at <= near[1] else "",
             self.line_id(which, source["first"] + at), source["first"] + at,
             text(source_line(words))) for at, words in enumerate(source["lines"])]
         return ('<div class="source"><p class="source-head">%s</p><pre class="code" '
                 'tabindex="0" role="region" aria-label="%s">%s</pre></div>'
                 % (text(visible(function) + where), text(self.source_label(function)),
                    "".join(rows)))
+
+    def near_call(self):
+        """The caller's lines that a worksheet prints: from a little before the
+        call to a little after the last line a moment stopped at in it."""
+        lines = [self.run.line] + [m.line for m in self.run.moments.values()
+                                   if m.function == self.run.caller]
+        lines = [line for line in lines if line is not None]
+        return (min(lines) - NEAR_BEFORE, max(lines) + NEAR_AFTER) if lines else None
 
     def source_label(self, function):
         """A source's name as a landmark: one of its own on a page of several runs."""
@@ -400,18 +552,19 @@ class Lesson:
         elif name == "arriving":
             arrived = run.moments.get("arrived")
             mark, where = self.at(1, arrived.line if arrived else None, "Stopped at")
-            body = self.moment_body(key, moment, self.travel(key, ("in",),
-                                                             run.travel.get("entry")))
+            body = self.moment_body(key, moment, *self.travel(
+                key, ("in",), run.travel.get("entry"), self.parameter_record(moment)))
         elif name == "returning":
             mark, where = self.at(1, found.line, "Stopped at")
             body = self.moment_body(key, moment)
         elif name == "back":
             mark, where = self.at(0, run.line, "The call is at")
-            told = self.travel(key, ("out",), run.travel.get("back"))
+            told, registers = self.travel(key, ("out",), run.travel.get("back"),
+                                          self.parameter_record(moment))
             if not told:
                 told = '<p class="travel">show-copies does not tell how a result went back ' \
                        'from this call.</p>'
-            body = self.moment_body(key, moment, told)
+            body = self.moment_body(key, moment, told, registers)
         elif name == "after":
             mark, where = self.at(0, found.line, "Stopped at")
             extra = ""
@@ -420,10 +573,27 @@ class Lesson:
             body = self.moment_body(key, moment, extra)
         else:
             body = self.verdicts()
+        if name in ("arriving", "returning"):
+            mark += self.calling()
         return ('<section class="step" id="%s" data-step="%d"%s><h3>Step %d: %s</h3>%s'
                 '<div class="step-body">%s</div></section>'
                 % (self.step_id(number), number, mark, number, text(visible(heading)), where,
                    body))
+
+    def calling(self):
+        """The attribute that names main's line of the call, which stays marked
+        while the routine runs."""
+        source = self.source_of(0)
+        lines = source["lines"] if source is not None else None
+        if self.run.line is None or lines is None or \
+                not source["first"] <= self.run.line < source["first"] + len(lines):
+            return ""
+        return ' data-calling="%s"' % self.line_id(0, self.run.line)
+
+    def parameter_record(self, moment):
+        """The one parameter's record at moment, that registers may carry."""
+        found = [r for r in self.records(moment) if r.role == "parameter"]
+        return found[0] if len(found) == 1 else None
 
     def temporaries(self):
         said = [unnamed_argument(p.name, self.run.caller, p.made_from)
@@ -487,22 +657,47 @@ class Lesson:
                     "".join(fields), "".join(reached)))
 
     def sheet_top(self, answered):
-        """A sheet's title and the call it is about; the source follows it."""
+        """A sheet's title, a name and date line, the call it is about and the
+        record's definition; the source follows it."""
         kind = "answers" if answered else "worksheet"
-        lines = self.heading_lines()
-        call = [at for at, line in enumerate(lines) if line.startswith("The first call of")]
-        said = []
-        for line in lines[call[0]:call[0] + 2] if call else []:
-            if line.startswith("    "):
-                said.append('<p class="statement"><code>%s</code></p>' % text(line.strip()))
-            elif line.startswith("The first call of"):
-                said.append('<p class="sheet-head">%s</p>' % text(line))
+        run = self.run
+        said = ['<p class="who">Name: <span class="blank"></span> Date: '
+                '<span class="blank short"></span></p>']
+        where = "" if run.file is None else " at line %d of %s" % (run.line, shown_path(run.file))
+        said.append('<p class="sheet-head">The first call of %s: in %s%s,</p>' % (
+            text(visible(run.signature)), text(visible(run.caller)), text(where)))
+        if run.statement:
+            said.append('<p class="statement"><code>%s</code></p>' % text(visible(run.statement)))
+        said.extend('<p class="definition">%s</p>' % text(visible(layout_words(layout)))
+                    for layout in Text(run, WIDE, False).shown_layouts())
         return '<div class="sheet %s"><h3>%s: %s</h3>%s</div>' % (
             kind, "Answers" if answered else "Worksheet", text(self.title), "".join(said))
 
+    def sheet_questions(self, asked, first, answered):
+        """Questions numbered from first on, as the page numbers them."""
+        out = ['<ol class="questions" start="%d">' % first]
+        for fact in asked:
+            if answered:
+                answer = fact["answer"] if fact.get("kind") == "open" else \
+                    "yes" if fact["answer"] else "no"
+                out.append('<li><p>%s <b>Answer: %s.</b></p><p class="why">%s.</p></li>'
+                           % (text(fact["ask"]), text(answer), text(fact["why"])))
+            elif fact.get("kind") == "open":
+                out.append('<li><p>%s</p><p class="why"></p></li>' % text(fact["ask"]))
+            else:
+                out.append('<li><p>%s <span class="choice"><span class="tick"></span> '
+                           'yes</span> <span class="choice"><span class="tick"></span> '
+                           'no</span></p><p class="why">Why:</p></li>' % text(fact["ask"]))
+        out.append('</ol>')
+        return "".join(out)
+
     def sheet(self, answered):
-        """The moments' record boxes and the questions, empty or answered."""
+        """The moments' record boxes and the questions, empty or answered, and
+        a box for the program's output."""
         run = self.run
+        facts = self.data()["facts"]
+        # The questions of each step, after the moment whose records answer them.
+        after_moment = {"returning": ASKED_AT["returning"], "after": ASKED_AT["after"]}
         out = ['<section class="sheet %s">' % ("answers" if answered else "worksheet")]
         for name in SHEET_MOMENTS:
             moment = run.moments[name]
@@ -510,19 +705,19 @@ class Lesson:
                        % (text(visible(moment.function)), text(moment.when),
                           "".join(self.sheet_record(record, answered)
                                   for record in moment.records)))
-            asked = [fact for fact in self.facts if fact.moment == name]
+            asked = [f for f in facts if f["step"] == after_moment.get(name)]
             if asked:
-                out.append('<ol class="questions">')
-                for fact in asked:
-                    if answered:
-                        out.append('<li><p>%s <b>Answer: %s.</b></p><p class="why">%s.</p></li>'
-                                   % (text(fact.ask), "yes" if fact.answer else "no",
-                                      text(fact.why)))
-                    else:
-                        out.append('<li><p>%s <span class="choice"><span class="tick"></span> '
-                                   'yes</span> <span class="choice"><span class="tick"></span> '
-                                   'no</span></p><p class="why">Why:</p></li>' % text(fact.ask))
-                out.append('</ol>')
+                out.append(self.sheet_questions(asked, facts.index(asked[0]) + 1, answered))
+        rest = [f for f in facts if f["step"] not in after_moment.values()]
+        lines = (self.seen.output or b"").replace(b"\r\n", b"\n").splitlines()
+        if lines:
+            shown = "\n".join(cut("", line, WIDE)[0] for line in lines) if answered else \
+                "\n" * (len(lines) - 1)
+            out.append('<div class="sheet-output"><p class="sheet-when">What the program will '
+                       'print, its %d lines:</p><pre class="output-box">%s</pre></div>'
+                       % (len(lines), text(shown)))
+        if rest:
+            out.append(self.sheet_questions(rest, facts.index(rest[0]) + 1, answered))
         if answered:
             out.append(self.verdict_list())
         out.append('</section>')
@@ -544,7 +739,8 @@ class Lesson:
                     is not None for which in (0, 1))
         return ('<section class="run" id="run-%d" data-run="%d">%s%s<div class="run-body%s">'
                 '<div class="sources">%s%s</div><div class="steps"><div class="run-head">'
-                '<h2>%s</h2>%s</div>%s</div></div>%s%s</section>'
+                '<h2>%s</h2> <details><summary>What was run</summary>%s</details></div>%s'
+                '</div></div>%s%s</section>'
                 % (self.number, self.number - 1, self.sheet_top(False), self.sheet_top(True),
                    "" if shown else " sourceless", self.source(0), self.source(1), text(title),
                    "".join(said),
@@ -552,10 +748,40 @@ class Lesson:
                    self.sheet(False), self.sheet(True)))
 
     def data(self):
-        """What the script needs to ask: each fact with the step it is asked at."""
-        return {"steps": len(STEPS),
-                "facts": [{"step": ASKED_AT.get(fact.moment, len(STEPS)), "ask": fact.ask,
-                           "answer": fact.answer, "why": fact.why} for fact in self.facts]}
+        """What the script needs to ask: the judge's facts and the open
+        questions, each with the step it is asked at, in the order asked."""
+        facts = [{"step": ASKED_AT.get(fact.moment, len(STEPS)), "ask": fact.ask,
+                  "answer": fact.answer, "why": fact.why} for fact in self.facts]
+        facts += self.open_questions()
+        return {"steps": len(STEPS), "facts": sorted(facts, key=lambda fact: fact["step"])}
+
+    def open_questions(self):
+        """Questions answered in words, from the run: each number of each
+        argument after the call, and the last lines of the program's output."""
+        found = []
+        after = self.run.moments.get("after")
+        for record in after.records if after is not None else ():
+            if record.role != "argument":
+                continue
+            values = dict(zip((id(part) for part in record.layout.fields), record.value[1]))
+            for part in record.layout.fields:
+                data = part.take(record.data)
+                told = value_words(part, data, values.get(id(part)), record.variable,
+                                   self.run.endian) if part.kind == "int" else ""
+                if told:
+                    name = "%s.%s" % (visible(named(record, self.run)), visible(part.path))
+                    found.append({"step": ASKED_AT["after"], "kind": "open",
+                                  "ask": "What will %s be after the call?" % name,
+                                  "answer": told, "why": "After the call, %s held %s (bytes %s)"
+                                  % (name, told, hexes(data))})
+        lines = (self.seen.output or b"").replace(b"\r\n", b"\n").splitlines()
+        for number in range(max(1, len(lines) - OUTPUT_ASKED + 1), len(lines) + 1):
+            line = cut("", lines[number - 1], WIDE)[0]
+            found.append({"step": VERDICTS_STEP, "kind": "open",
+                          "ask": "What will line %d of the program's output be?" % number,
+                          "answer": line, "why": "Line %d of the program's output was %s"
+                          % (number, line)})
+        return found
 
 
 def names(seens):
@@ -599,6 +825,10 @@ def render(seens):
         '<span id="where" aria-live="polite"></span> '
         '<button type="button" id="next">Next</button> '
         '<label class="switch"><input type="checkbox" id="predict"> Predict first</label> '
+        '<label class="switch"><input type="checkbox" id="beginner"> Beginner</label> '
+        '<span class="size" role="group" aria-label="Text size">'
+        '<button type="button" id="smaller" title="Smaller text">A&#8722;</button> '
+        '<button type="button" id="larger" title="Larger text">A+</button></span> '
         '<button type="button" id="print-worksheet">Print worksheet</button> '
         '<button type="button" id="print-answers">Print answers</button></div></header>'
         % (text(title), switch),

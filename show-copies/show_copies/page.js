@@ -7,6 +7,7 @@
   root.classList.add("js");
   var controls = document.querySelector(".controls");
   var switcher = document.getElementById("run-switch");
+  var beside = document.getElementById("beside");
   var back = document.getElementById("back");
   var next = document.getElementById("next");
   var where = document.getElementById("where");
@@ -15,7 +16,8 @@
   var SVG = "http://www.w3.org/2000/svg";
   // The text sizes that A- and A+ step through, in CSS px at the root.
   var SIZES = [14, 16, 18, 20, 22, 24, 28, 32, 36, 40];
-  var state = { run: 0, step: 1, size: null };
+  // beside: a second run shown at the same step, to compare; null for none.
+  var state = { run: 0, step: 1, size: null, beside: null };
   var answers = runs.map(function () { return {}; });
   var checked = runs.map(function () { return {}; });
   controls.hidden = false;
@@ -36,9 +38,11 @@
   }
   function hashFor(run, step) {
     return "#" + (run ? "run-" + (run + 1) + "-" : "") + "step-" + step +
-      (state.size ? "&text=" + state.size : "") + (beginner.checked ? "&beginner" : "");
+      (state.size ? "&text=" + state.size : "") + (beginner.checked ? "&beginner" : "") +
+      (state.beside !== null ? "&with=" + (state.beside + 1) : "");
   }
-  // The address: #step-N or #run-R-step-N, then &text=PX and &beginner.
+  // The address: #step-N or #run-R-step-N, then &text=PX, &beginner and
+  // &with=R (the run beside it).
   function fromHash() {
     var parts = location.hash.split("&");
     var found = null;
@@ -48,14 +52,20 @@
     else if (run) { found = { run: Number(run[1]) - 1, step: 1 }; }
     var size = null;
     var easy = false;
+    var other = null;
     parts.slice(1).forEach(function (part) {
       var px = /^text=(\d+)$/.exec(part);
       if (px && SIZES.indexOf(Number(px[1])) >= 0) { size = Number(px[1]); }
       if (part === "beginner") { easy = true; }
+      var paired = /^with=(\d+)$/.exec(part);
+      if (paired && beside && Number(paired[1]) >= 1 && Number(paired[1]) <= runs.length) {
+        other = Number(paired[1]) - 1;
+      }
     });
     if (found || parts.length > 1) {
       state.size = size;
       beginner.checked = easy;
+      state.beside = other;
     }
     return found;
   }
@@ -233,7 +243,7 @@
         if (field.hasAttribute("data-to")) {
           // A register and the record's word that holds its bytes: into the
           // record as the copy arrives, out of it as the result goes back.
-          var word = box.querySelectorAll(".cells > span")[Number(field.getAttribute("data-at"))];
+          var word = box.querySelectorAll(".cells > i")[Number(field.getAttribute("data-at"))];
           if (word) { end = word.getBoundingClientRect(); }
           if (field.getAttribute("data-flow") === "out") {
             var swap = start;
@@ -304,13 +314,25 @@
     state.step = step;
     sized();
     root.classList.toggle("beginner", beginner.checked);
-    runs.forEach(function (one, at) { one.classList.toggle("current", at === run); });
+    var other = state.beside === run ? null : state.beside;
+    root.classList.toggle("comparing", other !== null);
+    runs.forEach(function (one, at) {
+      one.classList.toggle("current", at === run);
+      one.classList.toggle("beside", at === other);
+    });
     var all = steps(run);
     var section = all[step - 1];
     Array.prototype.forEach.call(all, function (one) {
       one.classList.toggle("current", one === section);
     });
+    if (other !== null) {
+      // The other run at the same moment: the same step of its six.
+      Array.prototype.forEach.call(steps(other), function (one, at) {
+        one.classList.toggle("current", at === step - 1);
+      });
+    }
     if (switcher) { switcher.value = String(run); }
+    if (beside) { beside.value = other === null ? "" : String(other); }
     section.classList.toggle("asking", waiting(run, step));
     quiz(run, step, section);
     if (step === count(run)) { score(run, section); }
@@ -325,6 +347,7 @@
     if (top < 0) { window.scrollBy(0, top); }
     mark(run, section);
     arrows(section);
+    if (other !== null) { arrows(steps(other)[step - 1]); }
   }
   function current() { return steps(state.run)[state.step - 1]; }
 
@@ -338,6 +361,13 @@
   }
   // After a control has done its work, the focus goes back to the step, so
   // that every key steps again (Space would work the control once more).
+  if (beside) {
+    beside.addEventListener("change", function () {
+      state.beside = beside.value === "" ? null : Number(beside.value);
+      go(state.run, state.step);
+      rest(current());
+    });
+  }
   predict.addEventListener("change", function () {
     answers[state.run] = {};
     checked[state.run] = {};

@@ -166,7 +166,7 @@ class Lesson:
     def cells(self, data, changed, empty=False):
         out = []
         for byte, mark in zip(data, changed):
-            out.append('<span%s>%s</span>' % (
+            out.append('<i%s>%s</i>' % (
                 ' class="changed"' if mark and not empty else
                 ' class="unread"' if mark is None and not empty else "",
                 "" if empty else "%02x" % byte))
@@ -293,13 +293,13 @@ class Lesson:
             earlier = [read[name] for name in MOMENTS[:at] if name in read]
             if record is not None:
                 frames[self.frame_of(record, bounds)].append(
-                    (record.address, self.record(key, record, boxes)))
+                    (record.address, record.layout.size, self.record(key, record, boxes)))
                 continue
             some = next(iter(read.values()))
             if not earlier:
                 said = "not made yet" if slot[0] != "result" or run.result is None or \
                     run.result.how == "initialised" else "not read yet"
-                frames["unmade"].append((0, self.absent(some, said + ".")))
+                frames["unmade"].append((0, 0, self.absent(some, said + ".")))
                 continue
             last = earlier[-1]
             place = self.frame_of(last, bounds)
@@ -312,11 +312,11 @@ class Lesson:
             else:
                 said = None
             if said is not None:
-                frames[place].append((last.address, self.absent(last, said, placed=bool(same))))
+                drawn = self.absent(last, said, placed=bool(same))
             else:
                 when = run.moments[[n for n in MOMENTS[:at] if n in read][-1]].when
-                frames[place].append((last.address, self.absent(
-                    last, "(as read %s)" % when, True)))
+                drawn = self.absent(last, "(as read %s)" % when, True)
+            frames[place].append((last.address, last.layout.size, drawn))
         heads = self.frame_heads(moment, bounds)
         out = {}
         for name in ("caller", "routine", "elsewhere", "unmade"):
@@ -324,12 +324,39 @@ class Lesson:
                 out[name] = ""
                 continue
             head, state = heads[name]
-            inside = "".join(html_ for _, html_ in sorted(frames[name], key=lambda r: -r[0]))
+            span = None
+            if bounds is not None and name == "caller":
+                span = bounds
+            elif bounds is not None and name == "routine" and not state:
+                span = (None, bounds[0])
+            inside = self.in_order(frames[name], span)
             out[name] = '<div class="frame %s%s"><p class="frame-head">%s</p>%s</div>' % (
                 name, " " + state if state else "", text(head), inside)
         stack = '<div class="stack" role="group" aria-label="The stack at this step, higher ' \
                 'addresses on top">%s%s%s</div>' % (out["caller"], out["routine"], out["elsewhere"])
         return stack, out["unmade"]
+
+    def in_order(self, drawn, span):
+        """Records drawn from the highest address down; within span (low,
+        top), where it is known, the bytes between them that no record
+        shown covers, said to be unnamed (low None: no bound below)."""
+        out = []
+        cursor = span[1] if span is not None else None
+        for address, size, html_ in sorted(drawn, key=lambda r: -r[0]):
+            if cursor is not None and size and address + size < cursor:
+                out.append(self.gap(address + size, cursor))
+            out.append(html_)
+            if cursor is not None and size:
+                cursor = min(cursor, address)
+        if span is not None and span[0] is not None and cursor > span[0]:
+            out.append(self.gap(span[0], cursor))
+        return "".join(out)
+
+    @staticmethod
+    def gap(low, top):
+        count = top - low
+        return '<p class="gap">unnamed: %d byte%s, 0x%x up to 0x%x</p>' % (
+            count, "" if count == 1 else "s", low, top)
 
     def frame_heads(self, moment, bounds):
         """Each box's heading, and whether the frame is yet to be made or gone."""
@@ -813,8 +840,10 @@ def render(seens):
                     len(lessons), "".join('<li><a href="#run-%d">%s: %s</a></li>' % (
                         lesson.number, text(lesson.title), text(lesson.path))
                         for lesson in lessons))
-    switch = ('<label for="run-switch">Run</label> <select id="run-switch">%s</select>'
-              % options) if len(lessons) > 1 else ""
+    switch = ('<label for="run-switch">Run</label> <select id="run-switch">%s</select> '
+              '<label for="beside" class="unseen">Beside it</label> <select id="beside">'
+              '<option value="">Beside it: no other run</option>%s</select>' % (options, options)
+              ) if len(lessons) > 1 else ""
     return "".join([
         '<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8">',
         '<meta http-equiv="Content-Security-Policy" content="%s">' % csp(style, script),

@@ -314,7 +314,7 @@ def colours(browser, what):
         "  var r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; })"
         "  .filter(function (r) { return r[3] <= innerHeight && r[2] <= innerWidth; }); }"
         "return [rects('.cells > .changed'),"
-        "  rects('.field:not(.kind-padding) .cells > span:not(.changed)'),"
+        "  rects('.field:not(.kind-padding) .cells > i:not(.changed)'),"
         "  rects('svg.arrows circle')];")
     changed, plain, dots = boxes
     for left, top, right, bottom in changed:
@@ -745,6 +745,7 @@ def six_runs(browser, page, seens):
         browser.key(key)
         check(browser.step() == ("#run-2-step-%d" % wanted, "run-2-step-%d" % wanted),
               "after the run switch, %s shows %s" % (name, browser.step()))
+    side_by_side(browser, page)
     sizes(browser, page, "six runs", (2, 5))
     without_script(browser, page, "six runs")
     shown, waited = first_step(browser, page)
@@ -752,6 +753,28 @@ def six_runs(browser, page, seens):
     print("the six-run page: %.1f KB; its first step shown %.0f ms after the navigation "
           "began (the load took %.0f ms, about:blank first, as WebDriver waited)"
           % (size / 1024, shown or -1, waited))
+
+
+def side_by_side(browser, page):
+    """A second run beside the first at the same step, moved by the same keys,
+    kept in the address."""
+    shown = ("return Array.prototype.filter.call(document.querySelectorAll('section.step'),"
+             "  function (s) { return s.getClientRects().length > 0; })"
+             "  .map(function (s) { return s.id; }).concat([location.hash]);")
+    browser.open(page, "#step-3")
+    Select(browser.driver.find_element(By.ID, "beside")).select_by_index(2)
+    check(browser.js(shown) == ["step-3", "run-2-step-3", "#step-3&with=2"],
+          "beside run 2, the page shows %s" % browser.js(shown))
+    browser.key(Keys.ARROW_RIGHT)
+    check(browser.js(shown) == ["step-4", "run-2-step-4", "#step-4&with=2"],
+          "beside run 2, the right arrow shows %s" % browser.js(shown))
+    browser.driver.refresh()
+    check(browser.js(shown) == ["step-4", "run-2-step-4", "#step-4&with=2"],
+          "beside run 2, a reload shows %s" % browser.js(shown))
+    browser.run_axe("two runs side by side")
+    Select(browser.driver.find_element(By.ID, "beside")).select_by_index(0)
+    check(browser.js(shown) == ["step-4", "#step-4"],
+          "with no run beside, the page shows %s" % browser.js(shown))
 
 
 def shallow_copy(browser, page, _):

@@ -112,7 +112,7 @@ def sha256(block):
 
 def cells(field):
     return [(cell.text(), "changed" in cell.classes())
-            for cell in field.one("span", "cells").all("span")]
+            for cell in field.one("span", "cells").all("i")]
 
 
 def read_at(section):
@@ -268,7 +268,7 @@ class PageTest(unittest.TestCase):
                 self.assertNotIn("Answer:", sheets["worksheet"])
                 for sheet in tree.root.all("section", "worksheet"):
                     self.assertEqual({c.words() for f in sheet.all("span", "cells")
-                                      for c in f.all("span")}, {""})
+                                      for c in f.all("i")}, {""})
                     self.assertEqual({c.words() for c in sheet.all("span", "value")}, {""})
 
     def test_a_step_tells_nothing_of_a_later_moment(self):
@@ -351,6 +351,19 @@ class PictureTest(unittest.TestCase):
                 with self.subTest(name=name, step=number):
                     tree, _ = page_of(name)
                     self.assertEqual(frames(tree.ids["step-%d" % number]), wanted)
+
+    def test_the_bytes_of_a_frame_that_no_record_covers_are_unnamed(self):
+        tree, _ = page_of("x86-64")
+        gaps = {n: [[g.words() for g in f.all("p", "gap")]
+                    for f in tree.ids["step-%d" % n].all("div", "frame")] for n in (1, 2, 5)}
+        # Before the call the frames' bounds are not yet read: nothing is said.
+        self.assertEqual(gaps[1], [[], [], []])
+        self.assertEqual(gaps[2], [
+            ["unnamed: 32 bytes, 0x7fffffffe340 up to 0x7fffffffe360",
+             "unnamed: 16 bytes, 0x7fffffffe320 up to 0x7fffffffe330"],
+            ["unnamed: 48 bytes, 0x7fffffffe2f0 up to 0x7fffffffe320"], []])
+        self.assertEqual(gaps[5], [["unnamed: 32 bytes, 0x7fffffffe340 up to 0x7fffffffe360"],
+                                   []])
 
     def test_no_step_shows_an_address_before_its_record_is_read(self):
         # The answer to "will p live at boy's address?" is not drawn before it is asked.
@@ -438,6 +451,10 @@ class RunsTest(unittest.TestCase):
         self.assertEqual([r.attrs["id"] for r in runs], ["run-%d" % n for n in range(1, 7)])
         options = list(tree.ids["run-switch"].all("option"))
         self.assertEqual([o.attrs["value"] for o in options], [str(n) for n in range(6)])
+        # Any run can be shown beside the current one, or none.
+        self.assertEqual([(o.attrs["value"], o.text()) for o in tree.ids["beside"].all("option")],
+                         [("", "Beside it: no other run")] +
+                         [(o.attrs["value"], o.text()) for o in options])
         for run, option, one in zip(runs, options, seens):
             self.assertIn(one.arch.title, option.text())
             self.assertIn(one.arch.title, run.one("h2").text())

@@ -716,6 +716,16 @@ def the_program(browser, page, seen):
     navigation(browser, page, "the program")
     source_marks(browser, page, seen)
     focus(browser, page)
+    marked, _ = steps_look_right(browser, page, "the program")
+    check(marked > 0, "the program's page marks no changed cell")
+    predict_first(browser, page, seen, "the program")
+    printouts(browser, page, seen, "the program")
+    without_script(browser, page, "the program")
+    in_firefox(page, os.path.dirname(page))
+
+
+def the_program_seen(browser, page, _):
+    """The program's page at every size and zoom, and every key in every state."""
     # Predict first starts again at step 1; off again, it stays there.
     keys(browser, page, "the program", [
         ("as it loads", lambda: None, 3),
@@ -725,13 +735,8 @@ def the_program(browser, page, seen):
         ("after the beginner switch", lambda: browser.click("#beginner"), 3),
         ("after Next", lambda: (browser.click("#back"), browser.click("#next")), 3)])
     size_control(browser, page, "the program")
-    marked, _ = steps_look_right(browser, page, "the program")
-    check(marked > 0, "the program's page marks no changed cell")
     sizes(browser, page, "the program", range(1, len(render_html.STEPS) + 1))
-    predict_first(browser, page, seen, "the program")
-    printouts(browser, page, seen, "the program")
-    without_script(browser, page, "the program")
-    in_firefox(page, os.path.dirname(page))
+    browser.audit("the program, at every size")
 
 
 def six_runs(browser, page, seens):
@@ -798,7 +803,8 @@ def every_kind(browser, page, _):
 
 
 # Each page: its recordings, the status show-copies gives it, and its checks.
-PAGES = {"program": (["x86-64"], 0, the_program), "six": (PROGRAMS, 0, six_runs),
+PAGES = {"program": (["x86-64"], 0, the_program),
+         "program_sizes": (["x86-64"], 0, the_program_seen), "six": (PROGRAMS, 0, six_runs),
          "shallow": (["shallow_copy"], 1, shallow_copy),
          "reference": (["by_reference"], 1, by_reference),
          "every_kind": (["odd_record"], 0, every_kind)}

@@ -218,6 +218,10 @@ class Browser:
     def print_pdf(self, answers, paper):
         self.js("window.print = function () {};")
         self.click("#print-answers" if answers else "#print-worksheet")
+        return self.pdf(paper)
+
+    def pdf(self, paper):
+        """The page as Chromium prints it on paper: the text of each page."""
         size = {"A4": {"paperWidth": 8.27, "paperHeight": 11.69},
                 "Letter": {"paperWidth": 8.5, "paperHeight": 11}}[paper]
         done = self.driver.execute_cdp_cmd("Page.printToPDF", dict(size, printBackground=True))
@@ -624,7 +628,7 @@ def printouts(browser, page, seen, what):
     browser.audit("printing")
 
 
-def without_script(browser, page, what):
+def without_script(browser, page, what, title):
     browser.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
     try:
         browser.open(page)
@@ -635,6 +639,14 @@ def without_script(browser, page, what):
         check(not browser.js("return document.documentElement.classList.contains('js')") and
               not browser.driver.find_element(By.CSS_SELECTOR, ".controls").is_displayed(),
               "%s without script: the script's controls show" % what)
+        # Printed, one run's worksheet: the first's, on one page.
+        for paper in ("A4", "Letter"):
+            pages = browser.pdf(paper)
+            said = squeezed("".join(pages))
+            check(len(pages) == 1 and said.count(squeezed("Worksheet:")) == 1 and
+                  squeezed("Worksheet: " + title) in said and squeezed("Answers:") not in said,
+                  "%s without script: printed on %s, %d pages: %s"
+                  % (what, paper, len(pages), said[:120]))
     finally:
         browser.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
     # The page as it loaded without script; axe needs script of its own.
@@ -709,7 +721,7 @@ def made_page(browser, page):
     runs = runs_of(browser, page)
     if len(runs) > 1:
         runs_switch(browser, page, runs)
-    without_script(browser, page, what)
+    without_script(browser, page, what, runs[0][0] if runs else "")
 
 
 def the_program(browser, page, seen):
@@ -720,7 +732,7 @@ def the_program(browser, page, seen):
     check(marked > 0, "the program's page marks no changed cell")
     predict_first(browser, page, seen, "the program")
     printouts(browser, page, seen, "the program")
-    without_script(browser, page, "the program")
+    without_script(browser, page, "the program", seen.arch.title)
     in_firefox(page, os.path.dirname(page))
 
 
@@ -752,7 +764,7 @@ def six_runs(browser, page, seens):
               "after the run switch, %s shows %s" % (name, browser.step()))
     side_by_side(browser, page)
     sizes(browser, page, "six runs", (2, 5))
-    without_script(browser, page, "six runs")
+    without_script(browser, page, "six runs", seens[0].arch.title)
     shown, waited = first_step(browser, page)
     browser.audit("six runs, timed")
     print("the six-run page: %.1f KB; its first step shown %.0f ms after the navigation "

@@ -247,13 +247,17 @@ var wide = Array.prototype.filter.call(document.querySelectorAll('.bar *, .run.c
 return [records, wide, d.scrollWidth, innerWidth, innerHeight];
 """
 # The least font size, as rendered, of the code, the bytes and the other text
-# shown: the computed size times every zoom above it.
+# shown: the computed size times every zoom and every scaling transform above it.
 FONTS = """
 function size(e) {
   var px = parseFloat(getComputedStyle(e).fontSize);
   for (var up = e; up; up = up.parentElement) {
-    var zoom = parseFloat(getComputedStyle(up).zoom || '1');
+    var style = getComputedStyle(up);
+    var zoom = parseFloat(style.zoom || '1');
     if (zoom) { px *= zoom; }
+    if (style.transform !== 'none' && up.offsetWidth) {
+      px *= up.getBoundingClientRect().width / up.offsetWidth;
+    }
   }
   return px;
 }

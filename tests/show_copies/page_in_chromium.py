@@ -809,6 +809,7 @@ def by_reference(browser, page, seen):
     steps_look_right(browser, page, "by reference")
     predict_first(browser, page, seen, "by reference")
     printouts(browser, page, seen, "by reference")
+    sizes(browser, page, "by reference", range(1, len(render_html.STEPS)))
 
 
 def every_kind(browser, page, _):

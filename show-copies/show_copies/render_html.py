@@ -35,6 +35,10 @@ STEPS = (("before", "before"), ("arriving", "arrived"), ("returning", "returning
 # would give its answer away (the copy's address shows as it arrives, where
 # the result went as it goes back).
 ASKED_AT = {"returning": 2, "after": 5}
+# Where the routine's parameter lies at the argument's own address (a
+# reference), its bytes before it returns are the argument's: the questions
+# of after the call are asked before that step.
+SHARED_ASKED_AT = 3
 VERDICTS_STEP = 6
 OUTPUT_ASKED = 2        # lines asked of the program's output, its last
 SHEET_MOMENTS = ("before", "returning", "after")
@@ -724,7 +728,7 @@ class Lesson:
         run = self.run
         facts = self.data()["facts"]
         # The questions of each step, after the moment whose records answer them.
-        after_moment = {"returning": ASKED_AT["returning"], "after": ASKED_AT["after"]}
+        after_moment = {"returning": ASKED_AT["returning"], "after": self.asked_at("after")}
         out = ['<section class="sheet %s">' % ("answers" if answered else "worksheet")]
         for name in SHEET_MOMENTS:
             moment = run.moments[name]
@@ -777,10 +781,26 @@ class Lesson:
     def data(self):
         """What the script needs to ask: the judge's facts and the open
         questions, each with the step it is asked at, in the order asked."""
-        facts = [{"step": ASKED_AT.get(fact.moment, len(STEPS)), "ask": fact.ask,
+        facts = [{"step": self.asked_at(fact.moment), "ask": fact.ask,
                   "answer": fact.answer, "why": fact.why} for fact in self.facts]
         facts += self.open_questions()
         return {"steps": len(STEPS), "facts": sorted(facts, key=lambda fact: fact["step"])}
+
+    def asked_at(self, moment):
+        """The step before which a question about moment is asked: the first
+        that would show its answer."""
+        if moment == "after" and self.shares_argument():
+            return SHARED_ASKED_AT
+        return ASKED_AT.get(moment, len(STEPS))
+
+    def shares_argument(self):
+        """Whether a parameter, before the routine returns, lies where the
+        argument did before the call."""
+        before, returning = self.run.moments.get("before"), self.run.moments.get("returning")
+        if before is None or returning is None:
+            return False
+        return bool({r.address for r in before.records} &
+                    {r.address for r in returning.records if r.role == "parameter"})
 
     def open_questions(self):
         """Questions answered in words, from the run: each number of each
@@ -797,7 +817,7 @@ class Lesson:
                                    self.run.endian) if part.kind == "int" else ""
                 if told:
                     name = "%s.%s" % (visible(named(record, self.run)), visible(part.path))
-                    found.append({"step": ASKED_AT["after"], "kind": "open",
+                    found.append({"step": self.asked_at("after"), "kind": "open",
                                   "ask": "What will %s be after the call?" % name,
                                   "answer": told, "why": "After the call, %s held %s (bytes %s)"
                                   % (name, told, hexes(data))})

@@ -493,12 +493,16 @@ def predict_first(browser, page, seen, what):
     facts = seen.judgement.facts
     asked = questions(page)
     steps = sorted({q["step"] for q in asked})
-    check(steps == [2, 5, 6], "%s: questions asked at steps %s" % (what, steps))
+    # The step that asks of after the call: 5, or 3 for a reference (p is boy).
+    at = {q["ask"]: q["step"] for q in asked}
+    after_step = at[[f.ask for f in facts if f.moment == "after"][0]]
+    check(steps == [2, after_step, 6] and after_step in (3, 5),
+          "%s: questions asked at steps %s" % (what, steps))
     later = [v.claim for v in seen.judgement.verdicts] + seen.judgement.notes
     after = seen.run.moments["after"]
     secrets = {2: [f.why for f in facts] + later +
                ["0x%x" % seen.run.parameter("returning", 0).address],
-               5: [f.why for f in facts if f.moment == "after"] + later +
+               after_step: [f.why for f in facts if f.moment == "after"] + later +
                ["0x%x" % r.address for r in after.records if r.role == "result"],
                6: later}
     opens = [q for q in asked if q.get("kind") == "open"]

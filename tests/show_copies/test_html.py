@@ -284,23 +284,27 @@ class PageTest(unittest.TestCase):
         self.assertIn("boy's name and boy2's name after the call", held[5][0])
 
     def test_the_script_asks_the_judges_questions_before_the_step_that_answers_them(self):
-        tree, (one,) = page_of("by_reference")
-        data = script_data(tree)
-        asked = [(f["step"], f["ask"], f["answer"], f["why"]) for f in data["runs"][0]["facts"]
-                 if "kind" not in f]
-        at = {"returning": 2, "after": 5}
-        self.assertEqual(asked, [(at[f.moment], f.ask, f.answer, f.why) for f in facts_of(one)])
+        # A copy shows boy after the call at step 5; a reference shows boy's
+        # bytes as p's before the routine returns, at step 3.
+        for name, after in (("x86-64", 5), ("by_reference", 3)):
+            with self.subTest(name):
+                tree, (one,) = page_of(name)
+                asked = [(f["step"], f["ask"], f["answer"], f["why"])
+                         for f in script_data(tree)["runs"][0]["facts"] if "kind" not in f]
+                at = {"returning": 2, "after": after}
+                self.assertEqual(asked, [(at[f.moment], f.ask, f.answer, f.why)
+                                         for f in facts_of(one)])
         self.assertIn(True, [f.answer for f in facts_of(one)])
 
     def test_the_open_questions_are_answered_by_the_run(self):
-        for name, number in (("x86-64", "20"), ("by_reference", "10")):
+        for name, step, number in (("x86-64", 5, "20"), ("by_reference", 3, "10")):
             with self.subTest(name):
                 tree, (one,) = page_of(name)
                 facts = script_data(tree)["runs"][0]["facts"]
                 lines = one.output.decode().splitlines()
                 self.assertEqual(
                     [(f["step"], f["ask"], f["answer"]) for f in facts if "kind" in f],
-                    [(5, "What will boy.no be after the call?", number),
+                    [(step, "What will boy.no be after the call?", number),
                      (6, "What will line 6 of the program's output be?", lines[5]),
                      (6, "What will line 7 of the program's output be?", lines[6])])
                 # Asked in the order of the steps, so that their numbers run on.

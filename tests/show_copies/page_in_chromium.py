@@ -446,8 +446,9 @@ def source_marks(browser, page, seen):
 
 
 def focus(browser, page):
-    """The keyboard reaches a field: its focus shows, and it says what its bytes mean."""
-    browser.open(page, "#step-1")
+    """The keyboard reaches a field: its focus shows, and it says what its
+    bytes mean where it covers no record."""
+    browser.open(page, "#step-2")
     for _ in range(60):
         browser.key(Keys.TAB)
         if browser.js("return document.activeElement.matches('.field')"):
@@ -455,15 +456,20 @@ def focus(browser, page):
     found = browser.js(
         "var e = document.activeElement; var s = getComputedStyle(e);"
         "var x = e.querySelector('.explain'); var r = x.getBoundingClientRect();"
+        "var covered = Array.prototype.filter.call(document.querySelectorAll("
+        "  '.step.current .record'), function (c) { var b = c.getBoundingClientRect();"
+        "  return b.left < r.right && r.left < b.right && b.top < r.bottom && r.top < b.bottom;"
+        "}).length;"
         "return [e.matches('.field'), s.outlineStyle, parseFloat(s.outlineWidth), r.height,"
-        "  x.innerText];")
+        "  x.innerText, covered];")
     check(found[0] and found[1] != "none" and found[2] >= 2,
           "the focused field shows no focus: %s" % found[:3])
     check(found[3] > 20 and "the lowest byte comes first on this machine, so 14 00 00 00 is 20"
-          in found[4], "the focused field does not say what its bytes mean: %s" % found[3:])
+          in found[4], "the focused field does not say what its bytes mean: %s" % found[3:5])
+    check(found[5] == 0, "what the focused field says covers %d records" % found[5])
     browser.run_axe("a field's words, shown on focus")
     browser.key(Keys.ARROW_RIGHT)
-    check(browser.step() == ("#step-2", "step-2"), "the right arrow on a field shows %s"
+    check(browser.step() == ("#step-3", "step-3"), "the right arrow on a field shows %s"
           % (browser.step(),))
 
 

@@ -44,6 +44,7 @@ OUTPUT_ASKED = 2        # lines asked of the program's output, its last
 SHEET_MOMENTS = ("before", "returning", "after")
 NUMBERS = ("int", "bool", "pointer", "vptr", "float")
 WIDE = 10 ** 6          # a width at which the report's writer wraps nothing
+FRAME_MOST = 65536      # the farthest below the caller's frame a routine's is looked for
 NEAR_BEFORE, NEAR_AFTER = 3, 2    # the caller's lines printed around the call
 MOST_CELLS = 32         # bytes drawn of what a pointer points at
 MOST_TEXT = 120         # characters shown of its text
@@ -271,17 +272,16 @@ class Lesson:
             else None
 
     def frame_of(self, record, bounds):
-        """Which box a record read at an address is drawn in: the caller's frame,
-        the routine's, or neither. Without the frames' bounds, the function
-        it was read in."""
+        """Which box a record read at an address is drawn in: the caller's frame
+        (from its stack pointer at the call up), the routine's (below that),
+        or neither. Without the frames' bounds, the caller's own variables go
+        in its frame, and a parameter in none."""
         if bounds is None:
-            return "caller" if record.role != "parameter" else "routine"
+            return "caller" if record.role != "parameter" else "elsewhere"
         low, top = bounds
         if low <= record.address < top:
             return "caller"
-        sp = self.run.travel["entry"].get("sp", low)
-        return "routine" if low - 65536 < record.address < low and record.address < \
-            max(sp, low) + 1 else "elsewhere"
+        return "routine" if low - FRAME_MOST < record.address < low else "elsewhere"
 
     def picture(self, key, moment, boxes):
         """The stack at this step, higher addresses on top: the caller's frame
@@ -377,7 +377,8 @@ class Lesson:
         elif bounds is not None:
             routine += ": below 0x%x" % bounds[0]
         return {"caller": (caller, ""), "routine": (routine, state),
-                "elsewhere": ("Outside both frames", ""),
+                "elsewhere": ("Outside both frames" if bounds is not None else
+                              "In a frame the run does not say", ""),
                 "unmade": ("Not made yet at this step", "")}
 
     def boxes(self, key, boxes, upto):

@@ -356,6 +356,19 @@ class PictureTest(unittest.TestCase):
                     tree, _ = page_of(name)
                     self.assertEqual(frames(tree.ids["step-%d" % number]), wanted)
 
+    def test_without_the_frames_bounds_a_parameter_is_placed_in_no_frame(self):
+        def unbounded(data):
+            for name in ("caller_sp", "caller_top"):
+                data["travel"]["entry"].pop(name)
+        tree, _ = page_of("x86-64", change=unbounded)
+        step = tree.ids["step-2"]
+        self.assertEqual(frames(step), [
+            (["caller"], [("boy", "(as read before the call)")]), (["routine"], []),
+            (["elsewhere"], [("p", "read")]), (["unmade"], [("boy2", "not made yet.")])])
+        self.assertEqual([p.words() for p in step.all("p", "frame-head")][2],
+                         "In a frame the run does not say")
+        self.assertEqual(list(step.all("p", "gap")), [])
+
     def test_the_bytes_of_a_frame_that_no_record_covers_are_unnamed(self):
         tree, _ = page_of("x86-64")
         gaps = {n: [[g.words() for g in f.all("p", "gap")]

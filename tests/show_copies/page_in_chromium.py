@@ -808,10 +808,12 @@ def side_by_side(browser, page):
           "with no run beside, the page shows %s" % browser.js(shown))
 
 
-def shallow_copy(browser, page, _):
+def shallow_copy(browser, page, seen):
     marked, arrows = steps_look_right(browser, page, "the shallow copy")
     check(marked > 0 and arrows >= 2, "the shallow copy: %d changed cells, %d arrows"
           % (marked, arrows))
+    # Its sheets hold what the pointers point at too.
+    printouts(browser, page, seen, "the shallow copy")
     sizes(browser, page, "the shallow copy", range(1, len(render_html.STEPS)))
 
 

@@ -6,8 +6,8 @@ Without script the steps are shown one after another; the script shows one
 at a time (Back, Next, the arrow keys, #step-N in the address), switches
 between runs, asks the judge's questions first when asked to, and prints a
 worksheet or its answers. Nothing is loaded from anywhere: the style and
-the script are inline, allowed by their hashes in the page's
-Content-Security-Policy.
+the script, page.css and page.js beside this file, are inline, allowed by
+their hashes in the page's Content-Security-Policy.
 
 The words are the report's where it has them: words.py's values and
 layouts, the judge's verdicts, notes and questions, travel.py's lines.
@@ -18,28 +18,45 @@ import base64
 import hashlib
 import html
 import json
+import os
 import re
 
 from .model import integer
-from .render_text import Text, marks, program_output, reference, region_marks, region_of, \
+from .render_text import Text, cut, marks, program_output, reference, region_marks, region_of, \
     region_words
-from .words import (join, named, not_kept, part_name, reach_words, shown_path, unnamed_argument,
-                    value_words, visible)
+from .words import (join, layout_words, named, not_kept, part_name, reach_words, shown_path,
+                    unnamed_argument, value_words, visible)
 
 # The steps, in order: (key, the moment whose records it shows).
+MOMENTS = ("before", "arrived", "returning", "after")
 STEPS = (("before", "before"), ("arriving", "arrived"), ("returning", "returning"),
          ("back", "returning"), ("after", "after"), ("verdicts", None))
 # The step before which each of the judge's facts is asked: the first that
 # would give its answer away (the copy's address shows as it arrives, where
 # the result went as it goes back).
-ASKED_AT = {"returning": 2, "after": 4}
+ASKED_AT = {"returning": 2, "after": 5}
+# Where the routine's parameter lies at the argument's own address (a
+# reference), its bytes before it returns are the argument's: the questions
+# of after the call are asked before that step.
+SHARED_ASKED_AT = 3
+VERDICTS_STEP = 6
+OUTPUT_ASKED = 2        # lines asked of the program's output, its last
 SHEET_MOMENTS = ("before", "returning", "after")
 NUMBERS = ("int", "bool", "pointer", "vptr", "float")
 WIDE = 10 ** 6          # a width at which the report's writer wraps nothing
+FRAME_MOST = 65536      # the farthest below the caller's frame a routine's is looked for
+NEAR_BEFORE, NEAR_AFTER = 3, 2    # the caller's lines printed around the call
 MOST_CELLS = 32         # bytes drawn of what a pointer points at
 MOST_TEXT = 120         # characters shown of its text
+HERE = os.path.dirname(os.path.abspath(__file__))
 # One character of escaped text: a cut goes between them, never inside one.
 UNIT = re.compile(r"\\x[0-9a-f]{2}|\\u[0-9a-f]{4}|\\U[0-9a-f]{8}|\\.|.", re.S)
+
+
+def beside(name):
+    """A file of the page's own, beside this module: its style or its script."""
+    with open(os.path.join(HERE, name), encoding="utf-8") as file:
+        return file.read()
 
 
 def text(words):
@@ -154,10 +171,10 @@ class Lesson:
     def cells(self, data, changed, empty=False):
         out = []
         for byte, mark in zip(data, changed):
-            out.append('<span class="cell%s">%s</span>' % (
-                " changed" if mark and not empty else
-                " unread" if mark is None and not empty else "",
-                "&#160;" if empty else "%02x" % byte))
+            out.append('<i%s>%s</i>' % (
+                ' class="changed"' if mark and not empty else
+                ' class="unread"' if mark is None and not empty else "",
+                "" if empty else "%02x" % byte))
         return '<span class="cells">%s</span>' % " ".join(out)
 
     def field(self, key, record, part, value, against, boxes):
@@ -213,6 +230,157 @@ class Lesson:
                 '</figure>' % (key, text(visible(named(record, self.run))), record.address,
                                "".join(fields)))
 
+    def absent(self, record, said, shown=False, placed=False):
+        """A record that this step did not read: its name, its parts, and why
+        (not made yet, ended, read at an earlier step); its bytes and values
+        where shown (as read earlier), else empty."""
+        values = dict(zip((id(part) for part in record.layout.fields), record.value[1]))
+        fields = []
+        for part in record.layout.parts:
+            data = part.take(record.data)
+            told = value_words(part, data, values.get(id(part)), record.variable,
+                               self.run.endian) if shown and not part.is_padding else ""
+            fields.append(
+                '<div class="field kind-%s"><span class="label"><span class="offset">+%d</span> '
+                '<span class="name">%s</span></span>%s<span class="value">%s</span></div>'
+                % ("padding" if part.is_padding else text(part.kind), part.offset,
+                   text(visible(part_name(part))),
+                   self.cells(data, [False] * part.size, not shown), text(told)))
+        address = ' at <span class="address">0x%x</span>' % record.address \
+            if shown or placed else ""
+        return ('<figure class="record %s"><figcaption><b class="variable">%s</b>%s '
+                '<span class="state">%s</span></figcaption><div class="fields">%s</div></figure>'
+                % ("earlier" if shown else "absent", text(visible(named(record, self.run))),
+                   address, text(said), "".join(fields)))
+
+    def slots(self):
+        """Each record the run reads, once, keyed by role and index, with the
+        moments it was read at: arguments, parameters, then the result."""
+        found = {}
+        for name in MOMENTS:
+            moment = self.run.moments.get(name)
+            for record in moment.records if moment is not None else ():
+                found.setdefault((record.role, record.index), {})[name] = record
+        return found
+
+    def bounds(self):
+        """The caller's frame as the routine's entry saw it: from its stack
+        pointer at the call up to its own caller's; None where not recorded."""
+        entry = self.run.travel.get("entry") or {}
+        low, top = entry.get("caller_sp"), entry.get("caller_top")
+        return (low, top) if isinstance(low, int) and isinstance(top, int) and low < top \
+            else None
+
+    def frame_of(self, record, bounds):
+        """Which box a record read at an address is drawn in: the caller's frame
+        (from its stack pointer at the call up), the routine's (below that),
+        or neither. Without the frames' bounds, the caller's own variables go
+        in its frame, and a parameter in none."""
+        if bounds is None:
+            return "caller" if record.role != "parameter" else "elsewhere"
+        low, top = bounds
+        if low <= record.address < top:
+            return "caller"
+        return "routine" if low - FRAME_MOST < record.address < low else "elsewhere"
+
+    def picture(self, key, moment, boxes):
+        """The stack at this step, higher addresses on top: the caller's frame
+        and the routine's, each record in its place. A record this moment did
+        not read is drawn as read earlier, or empty, saying which."""
+        run = self.run
+        at = MOMENTS.index(moment)
+        bounds = self.bounds() if at > 0 else None
+        shown = {(r.role, r.index): r for r in self.records(moment)}
+        frames = {"caller": [], "routine": [], "elsewhere": [], "unmade": []}
+        for slot, read in self.slots().items():
+            record = shown.get(slot)
+            earlier = [read[name] for name in MOMENTS[:at] if name in read]
+            if record is not None:
+                frames[self.frame_of(record, bounds)].append(
+                    (record.address, record.layout.size, self.record(key, record, boxes)))
+                continue
+            some = next(iter(read.values()))
+            if not earlier:
+                said = "not made yet" if slot[0] != "result" or run.result is None or \
+                    run.result.how == "initialised" else "not read yet"
+                frames["unmade"].append((0, 0, self.absent(some, said + ".")))
+                continue
+            last = earlier[-1]
+            place = self.frame_of(last, bounds)
+            same = [r for r in shown.values() if r.address == last.address]
+            if slot[0] == "parameter" and moment == "after":
+                said = "ended with the call."
+            elif same:
+                other = visible(named(same[0], run))
+                said = "where %s is: its bytes are %s's." % (other, other)
+            else:
+                said = None
+            if said is not None:
+                drawn = self.absent(last, said, placed=bool(same))
+            else:
+                when = run.moments[[n for n in MOMENTS[:at] if n in read][-1]].when
+                drawn = self.absent(last, "(as read %s)" % when, True)
+            frames[place].append((last.address, last.layout.size, drawn))
+        heads = self.frame_heads(moment, bounds)
+        out = {}
+        for name in ("caller", "routine", "elsewhere", "unmade"):
+            if not frames[name] and name != "routine":
+                out[name] = ""
+                continue
+            head, state = heads[name]
+            span = None
+            if bounds is not None and name == "caller":
+                span = bounds
+            elif bounds is not None and name == "routine" and not state:
+                span = (None, bounds[0])
+            inside = self.in_order(frames[name], span)
+            out[name] = '<div class="frame %s%s"><p class="frame-head">%s</p>%s</div>' % (
+                name, " " + state if state else "", text(head), inside)
+        stack = '<div class="stack" role="group" aria-label="The stack at this step, higher ' \
+                'addresses on top">%s%s%s</div>' % (out["caller"], out["routine"], out["elsewhere"])
+        return stack, out["unmade"]
+
+    def in_order(self, drawn, span):
+        """Records drawn from the highest address down; within span (low,
+        top), where it is known, the bytes between them that no record
+        shown covers, said to be unnamed (low None: no bound below)."""
+        out = []
+        cursor = span[1] if span is not None else None
+        for address, size, html_ in sorted(drawn, key=lambda r: -r[0]):
+            if cursor is not None and size and address + size < cursor:
+                out.append(self.gap(address + size, cursor))
+            out.append(html_)
+            if cursor is not None and size:
+                cursor = min(cursor, address)
+        if span is not None and span[0] is not None and cursor > span[0]:
+            out.append(self.gap(span[0], cursor))
+        return "".join(out)
+
+    @staticmethod
+    def gap(low, top):
+        count = top - low
+        return '<p class="gap">unnamed: %d byte%s, 0x%x up to 0x%x</p>' % (
+            count, "" if count == 1 else "s", low, top)
+
+    def frame_heads(self, moment, bounds):
+        """Each box's heading, and whether the frame is yet to be made or gone."""
+        run = self.run
+        caller = "%s's frame" % visible(run.caller)
+        routine = "%s's frame" % visible(run.routine)
+        if bounds is not None:
+            caller += ": 0x%x up to 0x%x" % bounds
+        state = {"before": "unmade", "after": "gone"}.get(moment, "")
+        if state == "unmade":
+            routine += ": not made yet; the call makes it"
+        elif state == "gone":
+            routine += ": gone; the routine has returned"
+        elif bounds is not None:
+            routine += ": below 0x%x" % bounds[0]
+        return {"caller": (caller, ""), "routine": (routine, state),
+                "elsewhere": ("Outside both frames" if bounds is not None else
+                              "In a frame the run does not say", ""),
+                "unmade": ("Not made yet at this step", "")}
+
     def boxes(self, key, boxes, upto):
         """One box for each address that a shown pointer holds, with what the
         pointers that hold it led to, and which pointers of the run held it
@@ -261,17 +429,20 @@ class Lesson:
                 said.append("%s %s" % (join(these), moment.when))
         return "; ".join(said)
 
-    def moment_body(self, key, moment, extra=""):
+    def moment_body(self, key, moment, extra="", registers=""):
+        """The stack picture with the registers beside it, then what the step
+        says, then what the shown pointers point at."""
         boxes = {}
-        shown = "".join(self.record(key, record, boxes) for record in self.records(moment))
-        return '<div class="moment-body">%s<div class="records">%s</div>%s</div>' % (
-            extra, shown, self.boxes(key, boxes, moment))
+        stack, unmade = self.picture(key, moment, boxes)
+        return '<div class="moment-body"><div class="picture">%s%s%s</div>%s%s</div>' % (
+            stack, unmade, registers, extra, self.boxes(key, boxes, moment))
 
     # ---- how the copy travelled ---------------------------------------------
 
-    def registers(self, key, sentences, facts):
+    def registers(self, key, sentences, facts, record=None, flow="in"):
         """The registers a travel line names with their values, as bytes in
-        the order a store lays them in memory."""
+        the order a store lays them in memory; each whose bytes are a word of
+        record's, where it lies in the record, points at it."""
         if not facts:
             return ""
         out = []
@@ -289,31 +460,42 @@ class Lesson:
                 explain = "%s-%s-x" % (key, name)
                 said = "%s held %s; stored in memory, its bytes would lie as %s, lowest " \
                        "address first: %s" % (name, shown, hexes(data), note)
-                out.append('<div class="field register" tabindex="0" aria-describedby="%s">'
+                to = ""
+                if record is not None:
+                    words = [at for at in range(0, len(record.data) - word + 1, word)
+                             if record.data[at:at + word] == data]
+                    if words:
+                        to = ' data-to="%s-rec%d" data-at="%d" data-flow="%s"' % (
+                            key, self.run_records.index(record), words[0], flow)
+                        said += "; the same bytes as %s's at +%d" % (
+                            visible(named(record, self.run)), words[0])
+                out.append('<div class="field register" tabindex="0" aria-describedby="%s"%s>'
                            '<span class="label"><span class="name">%s</span> '
                            '<span class="offset">%s</span></span>%s'
                            '<span class="explain" id="%s">%s.</span></div>'
-                           % (explain, text(name), text(shown),
+                           % (explain, to, text(name), text(shown),
                               self.cells(data, [False] * len(data)), explain, text(said)))
         if not out:
             return ""
-        return '<div class="registers"><p class="registers-head">The registers named above, ' \
+        return '<div class="registers"><p class="registers-head">The registers named below, ' \
                'as their bytes would lie in memory:</p>%s</div>' % "".join(out)
 
-    def travel(self, key, labels, facts):
+    def travel(self, key, labels, facts, record=None):
         """The story's lines whose label is one of labels, and the registers
-        they name; the byte-order note when registers are shown."""
+        they name, pointing at record where they hold its bytes; the
+        byte-order note when registers are shown."""
         lines = [(label, sentence) for label, sentence in self.told
                  if label.split()[-1] in labels]
         if not lines:
-            return ""
-        registers = self.registers(key, [sentence for _, sentence in lines], facts)
+            return "", ""
+        registers = self.registers(key, [sentence for _, sentence in lines], facts, record,
+                                   "in" if "in" in labels else "out")
         if registers:
             lines += [(label, sentence) for label, sentence in self.told if label == "note"]
         rows = "".join("<dt>%s:</dt><dd>%s</dd>" % (text(visible(label)), text(visible(sentence)))
                        for label, sentence in lines)
-        return '<div class="travel"><p class="travel-head">%s</p><dl>%s</dl>%s</div>' % (
-            text(visible(self.seen.story.heading)), rows, registers)
+        return '<div class="travel"><p class="travel-head">%s</p><dl>%s</dl></div>' % (
+            text(visible(self.seen.story.heading)), rows), registers
 
     # ---- the source ---------------------------------------------------------
 
@@ -338,13 +520,23 @@ class Lesson:
         if source["lines"] is None:
             return '<div class="source missing"><p>The source of %s could not be read.</p>' \
                    '</div>' % text(visible(function) + where)
-        rows = ['<span class="line" id="%s"><span class="n">%d</span> %s</span>' % (
+        near = self.near_call() if which == 0 else None
+        rows = ['<span class="line%s" id="%s"><span class="n">%d</span> %s</span>' % (
+            " far" if near and not near[0] <= source["first"] + at <= near[1] else "",
             self.line_id(which, source["first"] + at), source["first"] + at,
             text(source_line(words))) for at, words in enumerate(source["lines"])]
         return ('<div class="source"><p class="source-head">%s</p><pre class="code" '
                 'tabindex="0" role="region" aria-label="%s">%s</pre></div>'
                 % (text(visible(function) + where), text(self.source_label(function)),
                    "".join(rows)))
+
+    def near_call(self):
+        """The caller's lines that a worksheet prints: from a little before the
+        call to a little after the last line a moment stopped at in it."""
+        lines = [self.run.line] + [m.line for m in self.run.moments.values()
+                                   if m.function == self.run.caller]
+        lines = [line for line in lines if line is not None]
+        return (min(lines) - NEAR_BEFORE, max(lines) + NEAR_AFTER) if lines else None
 
     def source_label(self, function):
         """A source's name as a landmark: one of its own on a page of several runs."""
@@ -392,18 +584,19 @@ class Lesson:
         elif name == "arriving":
             arrived = run.moments.get("arrived")
             mark, where = self.at(1, arrived.line if arrived else None, "Stopped at")
-            body = self.moment_body(key, moment, self.travel(key, ("in",),
-                                                             run.travel.get("entry")))
+            body = self.moment_body(key, moment, *self.travel(
+                key, ("in",), run.travel.get("entry"), self.parameter_record(moment)))
         elif name == "returning":
             mark, where = self.at(1, found.line, "Stopped at")
             body = self.moment_body(key, moment)
         elif name == "back":
             mark, where = self.at(0, run.line, "The call is at")
-            told = self.travel(key, ("out",), run.travel.get("back"))
+            told, registers = self.travel(key, ("out",), run.travel.get("back"),
+                                          self.parameter_record(moment))
             if not told:
                 told = '<p class="travel">show-copies does not tell how a result went back ' \
                        'from this call.</p>'
-            body = self.moment_body(key, moment, told)
+            body = self.moment_body(key, moment, told, registers)
         elif name == "after":
             mark, where = self.at(0, found.line, "Stopped at")
             extra = ""
@@ -412,10 +605,27 @@ class Lesson:
             body = self.moment_body(key, moment, extra)
         else:
             body = self.verdicts()
+        if name in ("arriving", "returning"):
+            mark += self.calling()
         return ('<section class="step" id="%s" data-step="%d"%s><h3>Step %d: %s</h3>%s'
                 '<div class="step-body">%s</div></section>'
                 % (self.step_id(number), number, mark, number, text(visible(heading)), where,
                    body))
+
+    def calling(self):
+        """The attribute that names main's line of the call, which stays marked
+        while the routine runs."""
+        source = self.source_of(0)
+        lines = source["lines"] if source is not None else None
+        if self.run.line is None or lines is None or \
+                not source["first"] <= self.run.line < source["first"] + len(lines):
+            return ""
+        return ' data-calling="%s"' % self.line_id(0, self.run.line)
+
+    def parameter_record(self, moment):
+        """The one parameter's record at moment, that registers may carry."""
+        found = [r for r in self.records(moment) if r.role == "parameter"]
+        return found[0] if len(found) == 1 else None
 
     def temporaries(self):
         said = [unnamed_argument(p.name, self.run.caller, p.made_from,
@@ -480,22 +690,47 @@ class Lesson:
                     "".join(fields), "".join(reached)))
 
     def sheet_top(self, answered):
-        """A sheet's title and the call it is about; the source follows it."""
+        """A sheet's title, a name and date line, the call it is about and the
+        record's definition; the source follows it."""
         kind = "answers" if answered else "worksheet"
-        lines = self.heading_lines()
-        call = [at for at, line in enumerate(lines) if line.startswith("The first call of")]
-        said = []
-        for line in lines[call[0]:call[0] + 2] if call else []:
-            if line.startswith("    "):
-                said.append('<p class="statement"><code>%s</code></p>' % text(line.strip()))
-            elif line.startswith("The first call of"):
-                said.append('<p class="sheet-head">%s</p>' % text(line))
+        run = self.run
+        said = ['<p class="who">Name: <span class="blank"></span> Date: '
+                '<span class="blank short"></span></p>']
+        where = "" if run.file is None else " at line %d of %s" % (run.line, shown_path(run.file))
+        said.append('<p class="sheet-head">The first call of %s: in %s%s,</p>' % (
+            text(visible(run.signature)), text(visible(run.caller)), text(where)))
+        if run.statement:
+            said.append('<p class="statement"><code>%s</code></p>' % text(visible(run.statement)))
+        said.extend('<p class="definition">%s</p>' % text(visible(layout_words(layout)))
+                    for layout in Text(run, WIDE, False).shown_layouts())
         return '<div class="sheet %s"><h3>%s: %s</h3>%s</div>' % (
             kind, "Answers" if answered else "Worksheet", text(self.title), "".join(said))
 
+    def sheet_questions(self, asked, first, answered):
+        """Questions numbered from first on, as the page numbers them."""
+        out = ['<ol class="questions" start="%d">' % first]
+        for fact in asked:
+            if answered:
+                answer = fact["answer"] if fact.get("kind") == "open" else \
+                    "yes" if fact["answer"] else "no"
+                out.append('<li><p>%s <b>Answer: %s.</b></p><p class="why">%s.</p></li>'
+                           % (text(fact["ask"]), text(answer), text(fact["why"])))
+            elif fact.get("kind") == "open":
+                out.append('<li><p>%s</p><p class="why"></p></li>' % text(fact["ask"]))
+            else:
+                out.append('<li><p>%s <span class="choice"><span class="tick"></span> '
+                           'yes</span> <span class="choice"><span class="tick"></span> '
+                           'no</span></p><p class="why">Why:</p></li>' % text(fact["ask"]))
+        out.append('</ol>')
+        return "".join(out)
+
     def sheet(self, answered):
-        """The moments' record boxes and the questions, empty or answered."""
+        """The moments' record boxes and the questions, empty or answered, and
+        a box for the program's output."""
         run = self.run
+        facts = self.data()["facts"]
+        # The questions of each step, after the moment whose records answer them.
+        after_moment = {"returning": ASKED_AT["returning"], "after": self.asked_at("after")}
         out = ['<section class="sheet %s">' % ("answers" if answered else "worksheet")]
         for name in SHEET_MOMENTS:
             moment = run.moments[name]
@@ -503,19 +738,19 @@ class Lesson:
                        % (text(visible(moment.function)), text(moment.when),
                           "".join(self.sheet_record(record, answered)
                                   for record in moment.records)))
-            asked = [fact for fact in self.facts if fact.moment == name]
+            asked = [f for f in facts if f["step"] == after_moment.get(name)]
             if asked:
-                out.append('<ol class="questions">')
-                for fact in asked:
-                    if answered:
-                        out.append('<li><p>%s <b>Answer: %s.</b></p><p class="why">%s.</p></li>'
-                                   % (text(fact.ask), "yes" if fact.answer else "no",
-                                      text(fact.why)))
-                    else:
-                        out.append('<li><p>%s <span class="choice"><span class="tick"></span> '
-                                   'yes</span> <span class="choice"><span class="tick"></span> '
-                                   'no</span></p><p class="why">Why:</p></li>' % text(fact.ask))
-                out.append('</ol>')
+                out.append(self.sheet_questions(asked, facts.index(asked[0]) + 1, answered))
+        rest = [f for f in facts if f["step"] not in after_moment.values()]
+        lines = (self.seen.output or b"").replace(b"\r\n", b"\n").splitlines()
+        if lines:
+            shown = "\n".join(cut("", line, WIDE)[0] for line in lines) if answered else \
+                "\n" * (len(lines) - 1)
+            out.append('<div class="sheet-output"><p class="sheet-when">What the program will '
+                       'print, its %d lines:</p><pre class="output-box">%s</pre></div>'
+                       % (len(lines), text(shown)))
+        if rest:
+            out.append(self.sheet_questions(rest, facts.index(rest[0]) + 1, answered))
         if answered:
             out.append(self.verdict_list())
         out.append('</section>')
@@ -537,7 +772,8 @@ class Lesson:
                     is not None for which in (0, 1))
         return ('<section class="run" id="run-%d" data-run="%d">%s%s<div class="run-body%s">'
                 '<div class="sources">%s%s</div><div class="steps"><div class="run-head">'
-                '<h2>%s</h2>%s</div>%s</div></div>%s%s</section>'
+                '<h2>%s</h2> <details><summary>What was run</summary>%s</details></div>%s'
+                '</div></div>%s%s</section>'
                 % (self.number, self.number - 1, self.sheet_top(False), self.sheet_top(True),
                    "" if shown else " sourceless", self.source(0), self.source(1), text(title),
                    "".join(said),
@@ -545,10 +781,56 @@ class Lesson:
                    self.sheet(False), self.sheet(True)))
 
     def data(self):
-        """What the script needs to ask: each fact with the step it is asked at."""
-        return {"steps": len(STEPS),
-                "facts": [{"step": ASKED_AT.get(fact.moment, len(STEPS)), "ask": fact.ask,
-                           "answer": fact.answer, "why": fact.why} for fact in self.facts]}
+        """What the script needs to ask: the judge's facts and the open
+        questions, each with the step it is asked at, in the order asked."""
+        facts = [{"step": self.asked_at(fact.moment), "ask": fact.ask,
+                  "answer": fact.answer, "why": fact.why} for fact in self.facts]
+        facts += self.open_questions()
+        return {"steps": len(STEPS), "facts": sorted(facts, key=lambda fact: fact["step"])}
+
+    def asked_at(self, moment):
+        """The step before which a question about moment is asked: the first
+        that would show its answer."""
+        if moment == "after" and self.shares_argument():
+            return SHARED_ASKED_AT
+        return ASKED_AT.get(moment, len(STEPS))
+
+    def shares_argument(self):
+        """Whether a parameter, before the routine returns, lies where the
+        argument did before the call."""
+        before, returning = self.run.moments.get("before"), self.run.moments.get("returning")
+        if before is None or returning is None:
+            return False
+        return bool({r.address for r in before.records} &
+                    {r.address for r in returning.records if r.role == "parameter"})
+
+    def open_questions(self):
+        """Questions answered in words, from the run: each number of each
+        argument after the call, and the last lines of the program's output."""
+        found = []
+        after = self.run.moments.get("after")
+        for record in after.records if after is not None else ():
+            if record.role != "argument":
+                continue
+            values = dict(zip((id(part) for part in record.layout.fields), record.value[1]))
+            for part in record.layout.fields:
+                data = part.take(record.data)
+                told = value_words(part, data, values.get(id(part)), record.variable,
+                                   self.run.endian) if part.kind == "int" else ""
+                if told:
+                    name = "%s.%s" % (visible(named(record, self.run)), visible(part.path))
+                    found.append({"step": self.asked_at("after"), "kind": "open",
+                                  "ask": "What will %s be after the call?" % name,
+                                  "answer": told, "why": "After the call, %s held %s (bytes %s)"
+                                  % (name, told, hexes(data))})
+        lines = (self.seen.output or b"").replace(b"\r\n", b"\n").splitlines()
+        for number in range(max(1, len(lines) - OUTPUT_ASKED + 1), len(lines) + 1):
+            line = cut("", lines[number - 1], WIDE)[0]
+            found.append({"step": VERDICTS_STEP, "kind": "open",
+                          "ask": "What will line %d of the program's output be?" % number,
+                          "answer": line, "why": "Line %d of the program's output was %s"
+                          % (number, line)})
+        return found
 
 
 def names(seens):
@@ -568,7 +850,8 @@ def render(seens):
     data = json.dumps({"runs": [lesson.data() for lesson in lessons]}, separators=(",", ":"))
     # Nothing in the data may end the script or open a comment.
     data = data.replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026")
-    script = SCRIPT.replace("/*DATA*/null", data)
+    style = beside("page.css")
+    script = beside("page.js").replace("/*DATA*/null", data)
     options = "".join('<option value="%d">%d. %s: %s</option>' % (
         lesson.number - 1, lesson.number, text(lesson.title), text(lesson.path))
         for lesson in lessons)
@@ -579,460 +862,26 @@ def render(seens):
                     len(lessons), "".join('<li><a href="#run-%d">%s: %s</a></li>' % (
                         lesson.number, text(lesson.title), text(lesson.path))
                         for lesson in lessons))
-    switch = ('<label for="run-switch">Run</label> <select id="run-switch">%s</select>'
-              % options) if len(lessons) > 1 else ""
+    switch = ('<label for="run-switch">Run</label> <select id="run-switch">%s</select> '
+              '<label for="beside" class="unseen">Beside it</label> <select id="beside">'
+              '<option value="">Beside it: no other run</option>%s</select>' % (options, options)
+              ) if len(lessons) > 1 else ""
     return "".join([
         '<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8">',
-        '<meta http-equiv="Content-Security-Policy" content="%s">' % csp(STYLE, script),
+        '<meta http-equiv="Content-Security-Policy" content="%s">' % csp(style, script),
         '<meta name="viewport" content="width=device-width, initial-scale=1">',
-        '<title>%s</title><style>%s</style></head><body>' % (text(title), STYLE),
+        '<title>%s</title><style>%s</style></head><body>' % (text(title), style),
         '<header class="bar"><h1>%s</h1><div class="controls" hidden>%s'
         '<button type="button" id="back">Back</button> '
         '<span id="where" aria-live="polite"></span> '
         '<button type="button" id="next">Next</button> '
         '<label class="switch"><input type="checkbox" id="predict"> Predict first</label> '
+        '<label class="switch"><input type="checkbox" id="beginner"> Beginner</label> '
+        '<span class="size" role="group" aria-label="Text size">'
+        '<button type="button" id="smaller" title="Smaller text">A&#8722;</button> '
+        '<button type="button" id="larger" title="Larger text">A+</button></span> '
         '<button type="button" id="print-worksheet">Print worksheet</button> '
         '<button type="button" id="print-answers">Print answers</button></div></header>'
         % (text(title), switch),
         '<main>', index, "".join(lesson.section() for lesson in lessons), '</main>',
         '<script>%s</script></body></html>\n' % script])
-
-
-STYLE = """
-:root { --ink: #1f2328; --grey: #57606a; --mark: #ffd33d; --mark-edge: #7d4e00;
-  --edge: #8c959f; --focus: #0550ae; --yes: #1a7f37; --no: #cf222e; --here: #fff8c5; }
-* { box-sizing: border-box; }
-html { color: var(--ink); background: #fff;
-  font: 16px/1.4 system-ui, "Segoe UI", Roboto, "DejaVu Sans", sans-serif; }
-body { margin: 0; }
-code, pre, .cells, .address, .where, .offset { font-family: ui-monospace, "DejaVu Sans Mono",
-  Menlo, Consolas, monospace; }
-h1 { font-size: 1.1rem; margin: 0; }
-h2 { font-size: 1rem; margin: 0; }
-h3 { font-size: 1.1rem; margin: .5rem 0 .1rem; }
-p { margin: .15rem 0; }
-:focus-visible { outline: 3px solid var(--focus); outline-offset: 2px; }
-.bar { display: flex; flex-wrap: wrap; align-items: center; gap: .3rem 1rem;
-  padding: .35rem 1rem; border-bottom: 1px solid var(--edge); background: #f6f8fa; }
-.controls { display: flex; flex-wrap: wrap; align-items: center; gap: .4rem; }
-.controls[hidden] { display: none; }
-button, select { font: inherit; font-size: .95rem; color: var(--ink); background: #fff;
-  border: 1px solid var(--edge); border-radius: 4px; padding: .1rem .6rem; }
-button:disabled { color: var(--grey); border-style: dashed; }
-#where { min-width: 7.5em; text-align: center; }
-main { padding: 0 1rem; }
-.index { margin: .5rem 0; }
-.run { border-top: 2px solid var(--ink); padding-top: .3rem; margin-top: .5rem; }
-.run-body { display: grid; grid-template-columns: minmax(14rem, 25rem) minmax(0, 1fr);
-  gap: 1.2rem; align-items: start; }
-.run-body.sourceless { grid-template-columns: minmax(8rem, 12rem) minmax(0, 1fr); }
-.sourceless .fields { max-width: 44rem; }
-.sources { position: sticky; top: 0; font-size: .85rem; }
-.source-head { color: var(--grey); margin-top: .3rem; }
-.source .code { max-height: 24rem; overflow: auto; position: relative; margin: 0;
-  border: 1px solid var(--edge); padding: .2rem 0; }
-.code { font-size: .8rem; line-height: 1.35; }
-.line { display: block; padding: 0 .4rem 0 3.4em; text-indent: -3.2em;
-  border-left: 5px solid transparent; white-space: pre-wrap; overflow-wrap: anywhere; }
-.line .n { display: inline-block; width: 2.6em; text-indent: 0; text-align: right;
-  color: var(--grey); margin-right: .6em; }
-.line.here, .line:target { background: var(--here); border-left-color: var(--mark-edge);
-  font-weight: bold; }
-.line.here .n, .line:target .n { color: var(--ink); }
-.run-head { font-size: .8rem; }
-.run-head p { margin: 0; }
-.at { color: var(--grey); font-size: .9rem; }
-.at a, a.to { color: var(--focus); }
-.step { border-top: 1px solid var(--edge); margin-top: .4rem; }
-.moment-body { position: relative; display: flex; flex-wrap: wrap; gap: .5rem 2rem;
-  align-items: flex-start; margin-top: .3rem; }
-.moment-body > .travel, .moment-body > .note { flex: 1 0 100%; }
-.records { display: flex; flex-direction: column; gap: .5rem; }
-.record { margin: 0; }
-.fields { display: flex; flex-wrap: wrap; gap: .2rem .7rem; max-width: 33rem; }
-.field { position: relative; display: flex; flex-direction: column; padding: 2px;
-  border-radius: 3px; }
-.field:hover, .field:focus { background: #eef4fc; }
-.label { font-size: .8rem; white-space: nowrap; }
-.label .offset { color: var(--grey); }
-.label .name { font-weight: bold; }
-.kind-padding .label .name { font-weight: normal; font-style: italic; color: var(--grey); }
-.cells { font-size: 0; white-space: normal; max-width: 30rem; }
-.cell { display: inline-block; font-size: .9rem; min-width: 1.85rem; height: 1.55rem;
-  line-height: 1.4rem; text-align: center; border: 1px solid var(--edge); margin: 0 -1px 0 0;
-  background: #fff; -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-.cell.changed { background: var(--mark); border: 2px solid var(--mark-edge); font-weight: bold;
-  position: relative; }
-.kind-padding .cell { color: #3d444d; border-style: dashed;
-  background: repeating-linear-gradient(45deg, #f3f4f6 0 4px, #d8dde3 4px 6px); }
-.value { font-size: .9rem; overflow-wrap: anywhere; }
-.explain { position: absolute; left: 0; top: 100%; z-index: 5; width: 24rem;
-  padding: .4rem .6rem; background: #fff; border: 2px solid var(--focus); font-size: .9rem;
-  clip-path: inset(50%); height: 1px; overflow: hidden; white-space: normal; }
-.field:hover > .explain, .field:focus > .explain, .field:focus-within > .explain {
-  clip-path: none; height: auto; overflow: visible; }
-.boxes { display: flex; flex-direction: column; gap: .5rem; }
-.pointee { border: 2px solid var(--focus); border-radius: 6px; padding: .2rem .6rem;
-  background: #f6f8fa; max-width: 17rem; }
-.pointee .where { font-weight: bold; }
-.pointed .who, .held, .more { font-size: .85rem; color: var(--grey); display: block; }
-.pointed .cells { display: block; }
-.arrows { position: absolute; left: 0; top: 0; pointer-events: none; overflow: visible; }
-.travel { font-size: .95rem; }
-.travel-head, .registers-head { font-weight: bold; }
-.travel dl { display: grid; grid-template-columns: max-content 1fr; gap: .1rem .6rem;
-  margin: .1rem 0; }
-.travel dt { font-weight: bold; }
-.travel dd { margin: 0; }
-.registers { display: flex; flex-wrap: wrap; gap: .2rem 1.2rem; align-items: flex-start; }
-.registers-head { flex: 1 0 100%; font-size: .9rem; }
-.register .value { color: var(--grey); font-size: .8rem; }
-.verdicts { list-style: none; padding: 0; margin: .3rem 0; }
-.verdicts li { margin: .2rem 0; }
-.verdicts .word { display: inline-block; min-width: 2.6em; font-weight: bold; }
-.verdicts .yes .word { color: var(--yes); }
-.verdicts .no .word { color: var(--no); }
-.note { color: var(--grey); }
-.program-output pre { margin: .2rem 0; font-size: .85rem; max-height: 10rem; overflow: auto; }
-.quiz { border: 2px solid var(--focus); border-radius: 6px; padding: .4rem .8rem;
-  margin: .3rem 0; }
-.quiz fieldset { border: 1px solid var(--edge); margin: .3rem 0; }
-.quiz legend { font-weight: bold; }
-.quiz .right { color: var(--yes); font-weight: bold; }
-.quiz .wrong { color: var(--no); font-weight: bold; }
-.quiz .why { margin: 0 0 .3rem 1.2rem; }
-.score { font-weight: bold; font-size: 1.1rem; }
-.sheet { display: none; }
-.js .run:not(.current), .js .step:not(.current), .js .index { display: none; }
-.js .step { border-top: 0; margin-top: 0; }
-.js .source .code { max-height: calc(50vh - 4.5rem); }
-.step.asking .step-body, .step.asking .at { display: none; }
-@media print {
-  html { font-size: 10pt; }
-  .bar, .index, .run-head, .steps, .explain { display: none !important; }
-  .run { border: 0; margin: 0; padding: 0; }
-  .run-body { display: block; }
-  html:not(.print-answers) .run.current .worksheet,
-  html:not(.js) .run:first-of-type .worksheet,
-  html.print-answers .run.current .answers { display: block; }
-  .sheet h3 { margin: 0 0 .2rem; font-size: 12pt; }
-  .sources { position: static; display: flex; flex-wrap: wrap; gap: 0 1rem; font-size: 8pt; }
-  .sources .source { flex: 1 1 20rem; }
-  .js .source .code, .source .code { max-height: none; overflow: visible; border: 0;
-    border-left: 2px solid var(--edge); font-size: 7pt; line-height: 1.2; white-space: pre-wrap; }
-  .line.here, .line:target { background: none; font-weight: normal;
-    border-left-color: transparent; }
-  .sheet-moment { break-inside: avoid; margin-top: .3rem; }
-  .sheet-when { font-weight: bold; }
-  .sheet .record { display: inline-block; vertical-align: top; margin: 0 1.5rem .2rem 0; }
-  .sheet .caption { margin: 0; }
-  .sheet .caption .address { display: inline-block; min-width: 10em;
-    border-bottom: 1px solid var(--ink); }
-  .sheet .cell { font-size: 8pt; height: 1.5em; min-width: 1.9em; line-height: 1.3em; }
-  .sheet .value { display: block; min-height: 1.2em; font-size: 8pt;
-    border-bottom: 1px dotted var(--grey); }
-  .sheet .kind-padding .value { border: 0; }
-  .sheet .reached { font-size: 8pt; }
-  .questions { margin: .2rem 0; padding-left: 1.4rem; break-inside: avoid; }
-  .questions .why { min-height: 2.4em; border-bottom: 1px solid var(--grey); }
-  .answers .questions .why { min-height: 0; border: 0; }
-  .choice { margin-left: 1em; white-space: nowrap; }
-  .tick { display: inline-block; width: .9em; height: .9em; border: 1px solid var(--ink);
-    vertical-align: middle; }
-}
-"""
-
-SCRIPT = """
-"use strict";
-(function () {
-  var DATA = /*DATA*/null;
-  var root = document.documentElement;
-  var runs = Array.prototype.slice.call(document.querySelectorAll("section.run"));
-  if (!DATA || !runs.length) { return; }
-  root.classList.add("js");
-  var controls = document.querySelector(".controls");
-  var switcher = document.getElementById("run-switch");
-  var back = document.getElementById("back");
-  var next = document.getElementById("next");
-  var where = document.getElementById("where");
-  var predict = document.getElementById("predict");
-  var SVG = "http://www.w3.org/2000/svg";
-  var state = { run: 0, step: 1 };
-  var answers = runs.map(function () { return {}; });
-  var checked = runs.map(function () { return {}; });
-  controls.hidden = false;
-
-  function steps(run) { return runs[run].querySelectorAll("section.step"); }
-  function count(run) { return DATA.runs[run].steps; }
-  function asked(run, step) {
-    return DATA.runs[run].facts.map(function (fact, at) { return { fact: fact, at: at }; })
-      .filter(function (one) { return one.fact.step === step; });
-  }
-  function waiting(run, step) {
-    return predict.checked && asked(run, step).length > 0 && !checked[run][step];
-  }
-  // In predict mode no step is shown past one whose questions are unanswered.
-  function gate(run, step) {
-    for (var at = 1; at < step; at++) { if (waiting(run, at)) { return at; } }
-    return step;
-  }
-  function hashFor(run, step) {
-    return "#" + (run ? "run-" + (run + 1) + "-" : "") + "step-" + step;
-  }
-  function fromHash() {
-    var found = /^#(?:run-(\\d+)-)?step-(\\d+)$/.exec(location.hash);
-    if (found) { return { run: found[1] ? Number(found[1]) - 1 : 0, step: Number(found[2]) }; }
-    var run = /^#run-(\\d+)$/.exec(location.hash);
-    if (run) { return { run: Number(run[1]) - 1, step: 1 }; }
-    return null;
-  }
-  function words(answer) { return answer ? "yes" : "no"; }
-  function element(tag, className, text) {
-    var made = document.createElement(tag);
-    if (className) { made.className = className; }
-    if (text !== undefined) { made.textContent = text; }
-    return made;
-  }
-
-  function quiz(run, step, section) {
-    var old = section.querySelector(".quiz");
-    if (old) { old.remove(); }
-    var these = asked(run, step);
-    if (!predict.checked || !these.length) { return; }
-    var box = element("div", "quiz");
-    section.querySelector("h3").after(box);
-    if (!checked[run][step]) {
-      box.appendChild(element("p", "", "Before this moment is shown, say what it will show: " +
-        "answer yes or no."));
-      these.forEach(function (one) {
-        var set = element("fieldset");
-        set.appendChild(element("legend", "", one.fact.ask));
-        [true, false].forEach(function (value) {
-          var label = element("label");
-          var input = element("input");
-          input.type = "radio";
-          input.name = "q-" + run + "-" + one.at;
-          input.value = words(value);
-          input.checked = answers[run][one.at] === value;
-          input.addEventListener("change", function () { answers[run][one.at] = value; });
-          label.appendChild(input);
-          label.appendChild(document.createTextNode(" " + words(value) + " "));
-          set.appendChild(label);
-        });
-        box.appendChild(set);
-      });
-      var say = element("p", "missing");
-      say.setAttribute("role", "status");
-      var show = element("button", "check", "Show the moment");
-      show.type = "button";
-      show.addEventListener("click", function () {
-        var left = these.filter(function (one) { return answers[run][one.at] === undefined; });
-        if (left.length) { say.textContent = "Answer every question first."; return; }
-        checked[run][step] = true;
-        go(run, step);
-        var heading = section.querySelector("h3");
-        heading.tabIndex = -1;
-        heading.focus();
-      });
-      box.appendChild(show);
-      box.appendChild(say);
-      return;
-    }
-    these.forEach(function (one) {
-      var said = answers[run][one.at];
-      var right = said === one.fact.answer;
-      var line = element("p", "told");
-      line.appendChild(document.createTextNode(one.fact.ask + " You said " + words(said) + ": "));
-      line.appendChild(element("span", right ? "right" : "wrong", right ? "right" : "wrong"));
-      line.appendChild(document.createTextNode(
-        (right ? "" : ", the answer is " + words(one.fact.answer)) + "."));
-      box.appendChild(line);
-      box.appendChild(element("p", "why", one.fact.why + "."));
-    });
-  }
-
-  function score(run, section) {
-    var old = section.querySelector(".score");
-    if (old) { old.remove(); }
-    var facts = DATA.runs[run].facts;
-    if (!predict.checked || !facts.length) { return; }
-    var right = facts.filter(function (fact, at) { return answers[run][at] === fact.answer; });
-    var line = element("p", "score", "Score: " + right.length + " of " + facts.length);
-    section.querySelector(".step-body").prepend(line);
-  }
-
-  function fit(section) {
-    section.style.zoom = "";
-    var top = section.getBoundingClientRect().top;
-    var room = window.innerHeight - top - 8;
-    var tall = section.getBoundingClientRect().height;
-    var wide = Math.max(section.scrollWidth, section.getBoundingClientRect().width);
-    var scale = Math.min(1, room / tall, document.documentElement.clientWidth / wide);
-    if (scale < 1) { section.style.zoom = String(Math.max(0.5, scale)); }
-  }
-
-  // The step's line, marked in the run's source and scrolled into sight.
-  function mark(run, section) {
-    runs[run].querySelectorAll(".line.here").forEach(function (line) {
-      line.classList.remove("here");
-      line.removeAttribute("aria-current");
-    });
-    var here = document.getElementById(section.getAttribute("data-line") || "");
-    if (!here) { return; }
-    here.classList.add("here");
-    here.setAttribute("aria-current", "location");
-    var code = here.closest(".code");
-    code.scrollTop = Math.max(0, here.offsetTop - code.clientHeight / 2);
-  }
-
-  function arrows(section) {
-    section.querySelectorAll(".moment-body").forEach(function (body) {
-      var old = body.querySelector("svg.arrows");
-      if (old) { old.remove(); }
-      var from = body.querySelectorAll("[data-box]");
-      if (!from.length || !body.offsetWidth) { return; }
-      var svg = document.createElementNS(SVG, "svg");
-      svg.setAttribute("class", "arrows");
-      svg.setAttribute("aria-hidden", "true");
-      svg.setAttribute("width", String(body.offsetWidth));
-      svg.setAttribute("height", String(body.offsetHeight));
-      body.appendChild(svg);
-      var frame = body.getBoundingClientRect();
-      var scale = frame.width / body.offsetWidth || 1;
-      from.forEach(function (field) {
-        var box = document.getElementById(field.getAttribute("data-box"));
-        var cells = field.querySelector(".cells");
-        if (!box || !cells) { return; }
-        var start = cells.getBoundingClientRect();
-        var end = box.getBoundingClientRect();
-        var x1, y1, x2, y2, d, head;
-        if (end.left >= start.right) {
-          // The box is beside the pointer: from the cells' right edge to its side.
-          x1 = (start.right - frame.left) / scale + 2;
-          y1 = (start.top + start.height / 2 - frame.top) / scale;
-          x2 = (end.left - frame.left) / scale - 3;
-          y2 = (end.top - frame.top) / scale + 16;
-          var bend = Math.max(24, (x2 - x1) / 2);
-          d = "M " + x1 + " " + y1 + " C " + (x1 + bend) + " " + y1 + ", " + (x2 - bend) + " " +
-            y2 + ", " + x2 + " " + y2;
-          head = "M " + (x2 + 2) + " " + y2 + " l -9 -5 l 0 10 z";
-        } else {
-          // The box is below: from the cells' bottom down to its top.
-          x1 = (start.left + start.width / 2 - frame.left) / scale;
-          y1 = (start.bottom - frame.top) / scale + 2;
-          x2 = Math.min(Math.max(x1, (end.left - frame.left) / scale + 24),
-            (end.right - frame.left) / scale - 24);
-          y2 = (end.top - frame.top) / scale - 3;
-          var drop = Math.max(12, (y2 - y1) / 2);
-          d = "M " + x1 + " " + y1 + " C " + x1 + " " + (y1 + drop) + ", " + x2 + " " +
-            (y2 - drop) + ", " + x2 + " " + y2;
-          head = "M " + x2 + " " + (y2 + 2) + " l -5 -9 l 10 0 z";
-        }
-        var path = document.createElementNS(SVG, "path");
-        path.setAttribute("d", d);
-        path.setAttribute("class", "arrow-line");
-        path.setAttribute("fill", "none");
-        path.setAttribute("stroke", "#0550ae");
-        path.setAttribute("stroke-width", "2");
-        svg.appendChild(path);
-        var tip = document.createElementNS(SVG, "path");
-        tip.setAttribute("d", head);
-        tip.setAttribute("class", "arrow-head");
-        tip.setAttribute("fill", "#0550ae");
-        svg.appendChild(tip);
-        var dot = document.createElementNS(SVG, "circle");
-        dot.setAttribute("cx", String(x1));
-        dot.setAttribute("cy", String(y1));
-        dot.setAttribute("r", "3");
-        dot.setAttribute("fill", "#0550ae");
-        svg.appendChild(dot);
-      });
-    });
-  }
-
-  function go(run, step) {
-    run = Math.min(Math.max(0, run), runs.length - 1);
-    step = gate(run, Math.min(Math.max(1, step), count(run)));
-    state.run = run;
-    state.step = step;
-    runs.forEach(function (one, at) { one.classList.toggle("current", at === run); });
-    var all = steps(run);
-    var section = all[step - 1];
-    Array.prototype.forEach.call(all, function (one) {
-      one.classList.toggle("current", one === section);
-    });
-    if (switcher) { switcher.value = String(run); }
-    section.classList.toggle("asking", waiting(run, step));
-    quiz(run, step, section);
-    if (step === count(run)) { score(run, section); }
-    where.textContent = "Step " + step + " of " + count(run);
-    back.disabled = step === 1;
-    next.disabled = step === count(run) || waiting(run, step);
-    var hash = hashFor(run, step);
-    if (location.hash !== hash) { history.replaceState(null, "", hash); }
-    window.scrollTo(0, 0);
-    mark(run, section);
-    fit(section);
-    arrows(section);
-  }
-
-  back.addEventListener("click", function () { go(state.run, state.step - 1); });
-  next.addEventListener("click", function () { go(state.run, state.step + 1); });
-  if (switcher) {
-    switcher.addEventListener("change", function () { go(Number(switcher.value), state.step); });
-  }
-  predict.addEventListener("change", function () {
-    answers[state.run] = {};
-    checked[state.run] = {};
-    go(state.run, predict.checked ? 1 : state.step);
-  });
-  document.addEventListener("keydown", function (event) {
-    if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) { return; }
-    var target = event.target;
-    if (target.closest && target.closest("input, select, textarea, [contenteditable]")) {
-      return;
-    }
-    if (event.key === "ArrowRight") { go(state.run, state.step + 1); }
-    else if (event.key === "ArrowLeft") { go(state.run, state.step - 1); }
-    else { return; }
-    event.preventDefault();
-  });
-  // A link to a source line or to what a pointer points at moves the focus
-  // there; the address keeps the step.
-  document.addEventListener("click", function (event) {
-    var link = event.target.closest ? event.target.closest("a[href^='#']") : null;
-    var target = link ? document.getElementById(link.getAttribute("href").slice(1)) : null;
-    if (!target || !target.closest(".run.current")) { return; }
-    event.preventDefault();
-    var code = target.closest(".code");
-    if (code) {
-      code.scrollTop = Math.max(0, target.offsetTop - code.clientHeight / 2);
-      code.focus();
-    } else {
-      target.tabIndex = -1;
-      target.focus();
-    }
-  });
-  window.addEventListener("hashchange", function () {
-    var wanted = fromHash();
-    if (wanted) { go(wanted.run, wanted.step); }
-  });
-  window.addEventListener("resize", function () {
-    go(state.run, state.step);
-  });
-  function print(answered) {
-    root.classList.toggle("print-answers", answered);
-    window.print();
-  }
-  document.getElementById("print-worksheet").addEventListener("click", function () {
-    print(false);
-  });
-  document.getElementById("print-answers").addEventListener("click", function () {
-    print(true);
-  });
-  window.addEventListener("afterprint", function () { root.classList.remove("print-answers"); });
-  var wanted = fromHash() || { run: 0, step: 1 };
-  go(wanted.run, wanted.step);
-  performance.mark("first-step");
-})();
-"""

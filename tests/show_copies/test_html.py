@@ -111,7 +111,14 @@ def sha256(block):
 
 
 def cells(field):
-    return [(cell.text(), "changed" in cell.classes()) for cell in field.all("span", "cell")]
+    return [(cell.text(), "changed" in cell.classes())
+            for cell in field.one("span", "cells").all("i")]
+
+
+def read_at(section):
+    """The records a step shows as read at its moment, by name, in the stack
+    picture's order (not those drawn empty or as read earlier)."""
+    return [f for f in section.all("figure", "record") if f.classes() == ["record"]]
 
 
 def facts_of(one):
@@ -171,9 +178,10 @@ class PageTest(unittest.TestCase):
                 for section, (_, moment) in zip(steps, STEPS):
                     self.assertNotIn("hidden", section.attrs)
                     shown = [(f.one("b", "variable").text(), f.one("span", "address").text())
-                             for f in section.all("figure", "record")]
+                             for f in read_at(section)]
                     records = run.moments[moment].records if moment else []
-                    self.assertEqual(shown, [(r.variable, "0x%x" % r.address) for r in records])
+                    self.assertEqual(sorted(shown),
+                                     sorted((r.variable, "0x%x" % r.address) for r in records))
                 told = dict(one.story.tell())
                 self.assertIn(" ".join(told["in"].split()), steps[1].words())
                 self.assertIn(" ".join(told["out"].split()), steps[3].words())
@@ -192,8 +200,12 @@ class PageTest(unittest.TestCase):
                 tree, (one,) = page_of(name)
                 run, found = one.run, 0
                 for section, (_, moment) in zip(tree.root.all("section", "step"), STEPS):
-                    records = run.moments[moment].records if moment else []
-                    for figure, record in zip(section.all("figure", "record"), records):
+                    records = {r.variable: r for r in run.moments[moment].records} \
+                        if moment else {}
+                    figures = read_at(section)
+                    self.assertEqual(len(figures), len(records))
+                    for figure in figures:
+                        record = records[figure.one("b", "variable").text()]
                         against = reference(run, record)
                         fields = list(figure.all("div", "field"))
                         self.assertEqual(len(fields), len(record.layout.parts))
@@ -218,7 +230,7 @@ class PageTest(unittest.TestCase):
                 first = tree.ids["step-1"]
                 said = [node.words() for node in first.all("span", "explain")]
                 self.assertTrue(any(words.startswith(says) for words in said), said)
-                for field in first.all("div", "field"):
+                for field in (f for r in read_at(first) for f in r.all("div", "field")):
                     self.assertIn(field.attrs["aria-describedby"],
                                   [n.attrs["id"] for n in field.all("span", "explain")])
 
@@ -255,7 +267,8 @@ class PageTest(unittest.TestCase):
                                   sheets["answers"])
                 self.assertNotIn("Answer:", sheets["worksheet"])
                 for sheet in tree.root.all("section", "worksheet"):
-                    self.assertEqual({c.words() for c in sheet.all("span", "cell")}, {""})
+                    self.assertEqual({c.words() for f in sheet.all("span", "cells")
+                                      for c in f.all("i")}, {""})
                     self.assertEqual({c.words() for c in sheet.all("span", "value")}, {""})
 
     def test_a_step_tells_nothing_of_a_later_moment(self):
@@ -271,13 +284,131 @@ class PageTest(unittest.TestCase):
         self.assertIn("boy's name and boy2's name after the call", held[5][0])
 
     def test_the_script_asks_the_judges_questions_before_the_step_that_answers_them(self):
-        tree, (one,) = page_of("by_reference")
-        script = tree.root.one("script").text()
-        data = json.loads(re.search(r"var DATA = (\{.*?\});\n", script).group(1))
-        asked = [(f["step"], f["ask"], f["answer"], f["why"]) for f in data["runs"][0]["facts"]]
-        at = {"returning": 2, "after": 4}
-        self.assertEqual(asked, [(at[f.moment], f.ask, f.answer, f.why) for f in facts_of(one)])
+        # A copy shows boy after the call at step 5; a reference shows boy's
+        # bytes as p's before the routine returns, at step 3.
+        for name, after in (("x86-64", 5), ("by_reference", 3)):
+            with self.subTest(name):
+                tree, (one,) = page_of(name)
+                asked = [(f["step"], f["ask"], f["answer"], f["why"])
+                         for f in script_data(tree)["runs"][0]["facts"] if "kind" not in f]
+                at = {"returning": 2, "after": after}
+                self.assertEqual(asked, [(at[f.moment], f.ask, f.answer, f.why)
+                                         for f in facts_of(one)])
         self.assertIn(True, [f.answer for f in facts_of(one)])
+
+    def test_the_open_questions_are_answered_by_the_run(self):
+        for name, step, number in (("x86-64", 5, "20"), ("by_reference", 3, "10")):
+            with self.subTest(name):
+                tree, (one,) = page_of(name)
+                facts = script_data(tree)["runs"][0]["facts"]
+                lines = one.output.decode().splitlines()
+                self.assertEqual(
+                    [(f["step"], f["ask"], f["answer"]) for f in facts if "kind" in f],
+                    [(step, "What will boy.no be after the call?", number),
+                     (6, "What will line 6 of the program's output be?", lines[5]),
+                     (6, "What will line 7 of the program's output be?", lines[6])])
+                # Asked in the order of the steps, so that their numbers run on.
+                self.assertEqual([f["step"] for f in facts], sorted(f["step"] for f in facts))
+
+
+def script_data(tree):
+    script = tree.root.one("script").text()
+    return json.loads(re.search(r"var DATA = (\{.*?\});\n", script).group(1))
+
+
+def frames(section):
+    """Each box of a step's stack picture: [(its classes, [(name, state)])],
+    where state is the record's own words (not made yet, ...) or "read"."""
+    found = []
+    for frame in section.all("div", "frame"):
+        records = []
+        for figure in frame.all("figure", "record"):
+            state = [n.words() for n in figure.all("span", "state")]
+            records.append((figure.one("b", "variable").text(), state[0] if state else "read"))
+        found.append((frame.classes()[1:], records))
+    return found
+
+
+class PictureTest(unittest.TestCase):
+    def test_every_step_draws_every_record_where_its_address_lies(self):
+        early = "(as read before the call)"
+        cases = {
+            "x86-64": {
+                1: [(["caller"], [("boy", "read")]), (["routine", "unmade"], []),
+                    (["unmade"], [("p", "not made yet."), ("boy2", "not made yet.")])],
+                2: [(["caller"], [("boy", early)]), (["routine"], [("p", "read")]),
+                    (["unmade"], [("boy2", "not made yet.")])],
+                5: [(["caller"], [("boy", "read"), ("boy2", "read")]),
+                    (["routine", "gone"], [("p", "ended with the call.")])]},
+            # The Win32 build's argument lies in main's frame, where main put it.
+            "windows-x86": {
+                3: [(["caller"], [("boy", early), ("p", "read")]), (["routine"], []),
+                    (["unmade"], [("boy2", "not made yet.")])]},
+            # A reference: p is boy, so boy's bytes are p's.
+            "by_reference": {
+                3: [(["caller"], [("boy", "where p is: its bytes are p's."), ("p", "read")]),
+                    (["routine"], []),
+                    (["unmade"], [("boy2", "not made yet.")])]},
+        }
+        for name, steps in cases.items():
+            for number, wanted in steps.items():
+                with self.subTest(name=name, step=number):
+                    tree, _ = page_of(name)
+                    self.assertEqual(frames(tree.ids["step-%d" % number]), wanted)
+
+    def test_without_the_frames_bounds_a_parameter_is_placed_in_no_frame(self):
+        def unbounded(data):
+            for name in ("caller_sp", "caller_top"):
+                data["travel"]["entry"].pop(name)
+        tree, _ = page_of("x86-64", change=unbounded)
+        step = tree.ids["step-2"]
+        self.assertEqual(frames(step), [
+            (["caller"], [("boy", "(as read before the call)")]), (["routine"], []),
+            (["elsewhere"], [("p", "read")]), (["unmade"], [("boy2", "not made yet.")])])
+        self.assertEqual([p.words() for p in step.all("p", "frame-head")][2],
+                         "In a frame the run does not say")
+        self.assertEqual(list(step.all("p", "gap")), [])
+
+    def test_the_bytes_of_a_frame_that_no_record_covers_are_unnamed(self):
+        tree, _ = page_of("x86-64")
+        gaps = {n: [[g.words() for g in f.all("p", "gap")]
+                    for f in tree.ids["step-%d" % n].all("div", "frame")] for n in (1, 2, 5)}
+        # Before the call the frames' bounds are not yet read: nothing is said.
+        self.assertEqual(gaps[1], [[], [], []])
+        self.assertEqual(gaps[2], [
+            ["unnamed: 32 bytes, 0x7fffffffe340 up to 0x7fffffffe360",
+             "unnamed: 16 bytes, 0x7fffffffe320 up to 0x7fffffffe330"],
+            ["unnamed: 48 bytes, 0x7fffffffe2f0 up to 0x7fffffffe320"], []])
+        self.assertEqual(gaps[5], [["unnamed: 32 bytes, 0x7fffffffe340 up to 0x7fffffffe360"],
+                                   []])
+
+    def test_no_step_shows_an_address_before_its_record_is_read(self):
+        # The answer to "will p live at boy's address?" is not drawn before it is asked.
+        for name in ("x86-64", "by_reference"):
+            with self.subTest(name):
+                tree, _ = page_of(name)
+                for number, names in ((1, {"p", "boy2"}), (2, {"boy2"}), (3, {"boy2"}),
+                                      (4, {"boy2"})):
+                    drawn = {f.one("b", "variable").text(): list(f.all("span", "address"))
+                             for f in tree.ids["step-%d" % number].all("figure", "record")}
+                    self.assertEqual({n for n in drawn if not drawn[n]}, names)
+
+    def test_the_registers_point_at_the_words_of_the_record_they_hold(self):
+        tree, _ = page_of("x86-64")
+        for number, names in ((2, ["rdi", "rsi"]), (4, ["rax", "rdx"])):
+            step = tree.ids["step-%d" % number]
+            p = [f for f in read_at(step) if f.one("b", "variable").text() == "p"][0]
+            pointing = [(r.one("span", "name").text(), r.attrs.get("data-to"),
+                         r.attrs.get("data-at")) for r in step.all("div", "register")]
+            self.assertEqual(pointing, [(n, p.attrs["id"], str(8 * at))
+                                        for at, n in enumerate(names)])
+
+    def test_main_s_call_stays_marked_while_the_routine_runs(self):
+        tree, (one,) = page_of("x86-64")
+        call = "r1-c0-%d" % one.run.line
+        self.assertIn(call, tree.ids)
+        self.assertEqual([tree.ids["step-%d" % n].attrs.get("data-calling") for n in range(1, 7)],
+                         [None, call, call, None, None, None])
 
 
 def with_sources(lines, before=14, returning=18):
@@ -337,6 +468,10 @@ class RunsTest(unittest.TestCase):
         self.assertEqual([r.attrs["id"] for r in runs], ["run-%d" % n for n in range(1, 7)])
         options = list(tree.ids["run-switch"].all("option"))
         self.assertEqual([o.attrs["value"] for o in options], [str(n) for n in range(6)])
+        # Any run can be shown beside the current one, or none.
+        self.assertEqual([(o.attrs["value"], o.text()) for o in tree.ids["beside"].all("option")],
+                         [("", "Beside it: no other run")] +
+                         [(o.attrs["value"], o.text()) for o in options])
         for run, option, one in zip(runs, options, seens):
             self.assertIn(one.arch.title, option.text())
             self.assertIn(one.arch.title, run.one("h2").text())
@@ -357,9 +492,8 @@ class RunsTest(unittest.TestCase):
         self.assertIn("Stopped at line 14 of main%s.", tree.ids["step-1"].words())
         self.assertEqual(len(list(tree.root.all("script"))), 1)
         self.assertEqual(next(tree.root.all("b", "variable")).text(), "boy</script><b>\\x1b")
-        script = tree.root.one("script").text()
-        data = json.loads(re.search(r"var DATA = (\{.*?\});\n", script).group(1))
-        self.assertEqual([f["ask"] for f in data["runs"][0]["facts"]],
+        data = script_data(tree)
+        self.assertEqual([f["ask"] for f in data["runs"][0]["facts"] if "kind" not in f],
                          [f.ask for f in facts_of(one)])
 
 

@@ -8,6 +8,7 @@ import argparse
 import importlib
 import json
 import os
+import re
 import shutil
 import signal
 import sys
@@ -178,8 +179,13 @@ def refusal(why):
     line = "show-copies: %s" % why
     if len(line) <= REFUSAL_MOST:
         return line
-    # A type's template arguments first: the reason stays whole.
+    # A type's template arguments first, then the folders of long paths:
+    # the reason stays whole, and its length does not hang on where the
+    # program lies.
     line = templates_shortened(line)
+    if len(line) <= REFUSAL_MOST:
+        return line
+    line = FOLDERS.sub(r".../\1", line)
     if len(line) <= REFUSAL_MOST:
         return line
     # Then the longer of what could not be done and its reason (after the
@@ -204,6 +210,10 @@ def between_words(head, tail):
     space = tail.find(" ")
     tail = tail[space + 1:] if 0 <= space < 20 else tail
     return head + " ... " + tail
+
+
+# An absolute path's folders, before its last name.
+FOLDERS = re.compile(r"(?<![\w.])/(?:[^\s/:,()]+/)+([^\s/:,()]+)")
 
 
 def templates_shortened(line):

@@ -112,6 +112,18 @@ class UsageTest(unittest.TestCase):
                     self.assertGreater(len(head), 80)
                     self.assertGreater(len(tail), 80)
 
+    def test_a_long_refusal_shortens_its_paths_whatever_folder_they_lie_in(self):
+        for folder in ("/a", "/" + "/".join("folder%d" % at for at in range(30))):
+            with self.subTest(length=len(folder)):
+                why = ("%s/split keeps its debug information apart, in %s/CMakeFiles/split.dir/"
+                       "by_reference.cpp.dwo and other .dwo files (that one is there), which "
+                       "show-copies does not read: build it without -gsplit-dwarf"
+                       % (folder, folder))
+                said = refusal(why)
+                self.assertLessEqual(len(said), 3 * 80)
+                self.assertIn("split keeps its debug information apart, in ", said)
+                self.assertIn("by_reference.cpp.dwo and other .dwo files", said)
+
     def test_a_long_refusal_shortens_template_arguments_before_its_reason(self):
         string = "std::basic_string<char, std::char_traits<char>, std::allocator<char> >"
         why = ("cannot prove that boy's bytes are the same before and after the call: the "

@@ -136,7 +136,8 @@ def site(caller, rows, call, length):
     # increment, at its "for").
     afters = sorted(set(r.address for r in rows if r.unit is not unit and (
         not inside(r.unit, unit) if r.unit is not None else
-        r.line and r.column and not unit.start <= (r.line, r.column) <= unit.end)))
+        r.line and r.column and r.file == row.file and
+        not unit.start <= (r.line, r.column) <= unit.end)))
     return Site(caller, call, call + length, unit, first.address, afters, row)
 
 

@@ -70,6 +70,22 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(found.afters, [0x108, 0x120, 0x148, 0x150, 0x160])
         self.assertEqual(found.unit.text, "boy2 = modify_by_value(boy);")
 
+    def test_code_of_no_statement_outside_the_call_s_is_after_it(self):
+        # GCC puts a for loop's increment at its "for", which is in no unit:
+        # it runs after the call's statement, and the other file's row is
+        # nothing to tell by.
+        text = "int main() {\n    for (int i = 0; i < 3; i++) {\n" \
+            "        out[i] = f(arr[i]);\n    }\n}\n"
+        main = Function("main", 0x100, 0x200)
+        rows = [Row(0x100, 1, 12), Row(0x110, 3, 9), Row(0x118, 3, 18),
+                Row(0x130, 2, 5), Row(0x138, 2, 21), Row(0x150, 5, 1),
+                Row(0x170, 5, 1, end_sequence=True)]
+        elsewhere = Row(0x140, 9, 1)
+        elsewhere.file = "other.cpp"
+        rows.insert(5, elsewhere)
+        found = plan.site(main, rows_of(text, rows, main), 0x11c, 5)
+        self.assertEqual(found.afters, [0x100, 0x130, 0x138, 0x150])
+
     def test_a_statement_in_pieces_is_refused(self):
         main = Function("main", 0x100, 0x200)
         rows = [Row(0x130, 4, column(ONE_LINE, 4, "boy", 1)),

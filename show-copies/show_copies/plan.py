@@ -527,8 +527,9 @@ def passed_on(before, after):
         return bool(re.search(r"[\w\x80-\xff)\]>]\s*\($", before[:before.rindex("(") + 1]))
     if re.match(r"(?:[-+*/%^&|<>!?]|==)(?!=)|>=|<=|!=", after) and not after.startswith("->"):
         return True             # an operand
+    # (Not a conditional's branch: the conditional's value may be kept.)
     return before == "return" or \
-        bool(re.search(r"(?:<<|>>|[-+*/%^&|<>!]=?|&&|\|\||\?|:)$", before))
+        bool(re.search(r"(?:<<|>>|[-+*/%^&|<>!]=?|&&|\|\|)$", before))
 
 
 def destination(call, kind):
@@ -544,10 +545,10 @@ def destination(call, kind):
         before, after = before[:-1].strip(), after[1:]
     # A conditional's branch that is the call, kept as the call's result is
     # where the call is made: b = c ? f(a) : a;
-    branch = re.match(r"^(.*=)\s*[^=?:]+\?$", before) if after.startswith(":") else \
-        re.match(r"^(.*=)\s*[^=?:]+\?[^?:]+:$", before)
+    branch = re.match(r"^(.*=)\s*[^=?:()]+\?$", before) if after.startswith(":") else \
+        re.match(r"^(.*=)\s*[^=?:()]+\?[^?:()]+:$", before)
     if branch and not re.search(r"[-+*/%&|^<>!=]=$", branch.group(1)[:-1] + "=") and \
-            re.match(r"^(?::[^?:;]+)?;$", after):
+            re.match(r"^(?::[^?:;]+)?;$", after) and balanced(after):
         before, after = branch.group(1), ";"
     # An assignment binds tighter than a comma: "x = f(y), z = 1;" keeps it in x.
     if re.search(r"(?:[-+*/%&|^]|<<|>>)=$", before):

@@ -738,7 +738,9 @@ class Reading:
         return self.gdb_function(routine)[0].type.strip_typedefs()
 
     def find_sites(self, routine, arch):
-        """Every direct call of the routine in the program's own code, as a plan.Site."""
+        """Every call of the routine in the program's own code, as a plan.Site: the
+        direct ones, and each call through a pointer, which the run shows to be
+        one or not."""
         entry = min(low for low, _ in routine.ranges)
         aimed = "0x%x" % (entry + self.bias)
         sites = []

@@ -26,7 +26,9 @@ order the bytes lie at rising addresses, whatever the byte order):
    "result": null, or {"type": KEY, "stored": the caller's record it is stored
              in, or null; "how": "initialised" | "assigned" | null;
              "returns": the index of the parameter that the return statement
-             names ("return p;"), or null},
+             names ("return p;"), or null; "passed": where the result is kept
+             in no record, the function or operator it is handed to, as the
+             source names it ("show", "operator<<"), or null (optional)},
    "moments": [MOMENT, ...],
    "formals": [FORMAL of each of the routine's parameters, in order],
    "returned": FORMAL of the record it returns (name null), or null,
@@ -492,6 +494,11 @@ class Result:
         self.stored = need(raw, "stored", (str, type(None)), "the result")
         self.how = need(raw, "how", (str, type(None)), "the result")
         self.returns = need(raw, "returns", (int, type(None)), "the result")
+        # The function or operator that a result kept nowhere is handed to.
+        self.passed = raw.get("passed")
+        if not isinstance(self.passed, (str, type(None))) or \
+                self.passed is not None and self.stored is not None:
+            raise Broken("the result is handed on and kept at once")
 
 
 class Run:

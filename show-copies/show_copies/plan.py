@@ -200,6 +200,8 @@ MOVED = re.compile(r"^std\s*::\s*(?:move|forward\s*<[^<>]*>)\s*\((.*)\)$", re.S)
 KEYWORDS = {"return", "co_return", "throw", "new", "delete", "sizeof", "alignof",
             "true", "false", "nullptr", "const_cast", "static_cast", "reinterpret_cast",
             "dynamic_cast"}
+# Words that a "(" follows and that call nothing.
+CONTROL = {"if", "while", "for", "switch", "catch"}
 
 
 def words(chars):
@@ -235,7 +237,7 @@ def calls_in(chars, plain, constructor=False, any_name=False):
         matches += re.finditer(r"(?<![\w\x80-\xff.>:])()(%s)(?:\s*<[^;{}()]*>\s*|\s+)"
                                r"(?:[&*]\s*)*(%s)\s*[({]" % (name, NAME), text)
     for match in sorted(matches, key=lambda one: one.start()):
-        if any_name and match.group(2) in KEYWORDS | {"if", "while", "for", "switch"}:
+        if any_name and match.group(2) in KEYWORDS | CONTROL:
             continue
         paren = match.end() - 1
         depth, close = 0, None
@@ -530,6 +532,29 @@ def passed_on(before, after):
     # (Not a conditional's branch: the conditional's value may be kept.)
     return before == "return" or \
         bool(re.search(r"(?:<<|>>|[-+*/%^&|<>!]=?|&&|\|\|)$", before))
+
+
+def passed_to(call):
+    """What a call's result is handed to, where passed_on says it is: the
+    function whose argument it is (show), or the operator whose operand it
+    is (operator<<); None where the text does not say (a return)."""
+    before, after = call.before.strip(), call.after.strip()
+    operators = "|".join(re.escape(o) for o in sorted(BINARY, key=len, reverse=True))
+    depth = 0
+    for at in range(len(before) - 1, -1, -1):
+        depth += {")": 1, "]": 1, "}": 1, "(": -1, "[": -1, "{": -1}.get(before[at], 0)
+        if depth < 0 and before[at] == "(":
+            # The argument of the call whose "(" this is, unless an
+            # operator inside it takes the result first.
+            before = before[at + 1:].strip()
+            callee = re.search(r"((?:%s\s*(?:::|\.|->)\s*)*%s)\s*(?:<[^;{}()]*>\s*)?\($"
+                               % (NAME, NAME), call.before.strip()[:at + 1])
+            if not re.search(r"(?:%s)$" % operators, before) and callee and \
+                    callee.group(1) not in KEYWORDS | CONTROL:
+                return callee.group(1).replace(" ", "")
+            break
+    operator = re.search(r"(%s)$" % operators, before) or re.match(r"(%s)" % operators, after)
+    return "operator" + operator.group(1) if operator else None
 
 
 def destination(call, kind):

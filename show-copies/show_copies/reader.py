@@ -1624,6 +1624,8 @@ class Reading:
                   "returns": returns}
         kept = plan.destination(site.call_text, site.unit.kind)
         if kept is None:
+            passed = plan.passed_to(site.call_text)
+            result["passed"] = plan.as_written(passed) if passed else None
             return result, None
         how, expression = kept
         expression = plan.as_written(expression)

@@ -601,7 +601,8 @@ class Lesson:
             mark, where = self.at(0, found.line, "Stopped at")
             extra = ""
             if run.result is not None and run.result.stored is None:
-                extra = '<p class="note">%s</p>' % text(not_kept())
+                extra = '<p class="note">%s</p>' % text(not_kept(run.caller,
+                                                                 run.result.passed))
             body = self.moment_body(key, moment, extra)
         else:
             body = self.verdicts()

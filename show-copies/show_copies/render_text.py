@@ -281,7 +281,7 @@ class Text:
         if name == "after" and not moment.records:
             self.wrap(nothing_after(run.caller), "  ", "    ")
         elif name == "after" and run.result is not None and run.result.stored is None:
-            self.wrap(not_kept(), "  ", "    ")
+            self.wrap(not_kept(run.caller, run.result.passed), "  ", "    ")
 
     def moments(self):
         for name in ("before", "returning", "after"):

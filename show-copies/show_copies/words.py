@@ -279,5 +279,10 @@ def nothing_after(caller):
     return "%s names no record that the call was given or that keeps its result" % visible(caller)
 
 
-def not_kept():
+def not_kept(caller=None, passed=None):
+    """The result, kept in no record: handed on to passed (a function or an
+    operator), where the statement says so."""
+    if passed is not None:
+        return "the result is a temporary that %s passes to %s" % (visible(caller),
+                                                                   visible(passed))
     return "the result is not kept in a named record"

@@ -199,6 +199,18 @@ class CallTest(unittest.TestCase):
                     self.assertEqual(plan.destination(call, unit.kind), expected)
 
 
+class PassedToTest(unittest.TestCase):
+    def test_what_a_result_kept_nowhere_is_handed_to(self):
+        cases = [("keep(", ");", "keep"), ("person s = pick(", ", boy);", "pick"),
+                 ("team.add(", ");", "team.add"), ("std::cout <<", "<< x;", "operator<<"),
+                 ("person r =", "+ boy;", "operator+"), ("keep(x +", ");", "operator+"),
+                 ("if (", "== boy)", "operator=="), ("return", ";", None)]
+        for before, after, expected in cases:
+            with self.subTest(before + " ... " + after):
+                self.assertEqual(plan.passed_to(plan.Call(before, "f", ["boy"], after)),
+                                 expected)
+
+
 class ActsTest(unittest.TestCase):
     def test_what_a_return_expression_may_change_as_it_runs(self):
         cases = [("p", False), ("p.no", False), ("{p.no, p.name}", False), ("", False),

@@ -177,6 +177,33 @@ class TravelTest(unittest.TestCase):
             change.__name__ = "in_floats_%d" % len(fields)
             return change
 
+        def narrow(where):
+            """s390x's person as its int alone, 4 bytes: passed in the low half
+            of r3 (the rest of it not the record's), or past four integers in
+            the last 4 bytes of the stack word at sp+160."""
+            def change(data):
+                person = data["types"]["person"]
+                person.update(size=4, parts=person["parts"][:1])
+                for moment in data["moments"]:
+                    for one in moment["records"]:
+                        one.update(bytes=one["bytes"][:8], regions=[])
+                formal = {"name": "p", "kind": "record", "size": 4, "align": 4, "by": "value",
+                          "scalars": [[0, 4, "integer"]]}
+                data["returned"] = dict(formal, name=None)
+                entry = data["travel"]["entry"]
+                held = 0xdeadbeef00000000 | int(record(data, "before", "boy")["bytes"], 16)
+                if where == "r3":
+                    data["formals"] = [formal]
+                    entry["registers"]["r3"] = held
+                else:
+                    data["formals"] = [{"name": "k%d" % i, "kind": "integer", "size": 8,
+                                        "align": 8, "by": "value"} for i in range(4)] + [formal]
+                    stack = bytearray.fromhex(entry["stack"])
+                    stack[160:168] = held.to_bytes(8, "big")
+                    entry["stack"] = stack.hex()
+            change.__name__ = "narrow_in_%s" % where
+            return change
+
         unclear = "^how the result went back is not clear from the registers and memory at " \
                   "the return$"
         # (the recording, the change, the line, what it must not say, what it says)
@@ -205,6 +232,12 @@ class TravelTest(unittest.TestCase):
              r"^at the routine's entry xmm2 %s held boy's fields; show-copies cannot tell" % HEX),
             ("x86-64", arrived_other, "in", "the routine stored them",
              came("rdi", "rsi") + "; p is at %s, %s$" % (AT, OWN)),
+            ("s390x", narrow("r3"), "in", "did not hold",
+             r"^boy's 4 bytes came in r3 \(0xdeadbeef00000014\); the routine stored them at "
+             r"%s" % AT),
+            ("s390x", narrow("stack"), "in", "did not hold",
+             r"^boy's 4 bytes were on the stack at sp\+164 %s, in main's frame; the routine "
+             r"copied them to %s" % (HEX, AT)),
             ("i386", unwritten, "out", "wrote the result through", unclear),
             ("windows-x86", unwritten, "out", "wrote the result through", unclear),
             ("s390x", unwritten, "out", "wrote the result through", unclear),

@@ -276,8 +276,9 @@ class Text:
             for parameter in run.parameters:
                 if parameter.argument is None:
                     self.wrap(unnamed_argument(
-                        parameter.name, run.caller, parameter.made_from,
-                        run.function if parameter.elided else None), "  ", "    ")
+                        named(run.parameter("returning", parameter.index), run), run.caller,
+                        parameter.made_from, run.function if parameter.elided else None),
+                        "  ", "    ")
         if name == "after" and not moment.records:
             self.wrap(nothing_after(run.caller), "  ", "    ")
         elif name == "after" and run.result is not None and run.result.stored is None:

@@ -513,6 +513,28 @@ class SameNameTest(unittest.TestCase):
                 self.assertNotIn("main's boy2", outputs["report"])
 
 
+def temporary_into_p(data):
+    """A temporary passed, and the result kept in main's own p."""
+    data["parameters"][0]["argument"] = None
+    data["result"]["stored"] = "p"
+    for moment in data["moments"]:
+        moment["records"] = [record for record in moment["records"]
+                             if record["role"] != "argument"]
+        for record in moment["records"]:
+            if record["variable"] == "boy2":
+                record["variable"] = "p"
+
+
+class SameNameTemporaryTest(unittest.TestCase):
+    def test_a_temporary_passed_to_a_name_main_keeps_the_result_in_says_whose(self):
+        one = seen("x86-64", temporary_into_p)
+        for what, said in (("report", render(one)), ("page", render_html.render([one]))):
+            said = html.unescape(" ".join(said.split()))
+            self.assertIn("modify_by_value's p is not made from a record that main names", said,
+                          what)
+        self.assertIn("  main's p at 0x", render(one))
+
+
 class OutputTest(unittest.TestCase):
     def test_the_programs_output_and_how_it_ended(self):
         told = ["", "The program's own output:", "    before function",

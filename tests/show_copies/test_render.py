@@ -197,6 +197,24 @@ class WidthTest(unittest.TestCase):
                             # The colour's escapes take no room on the screen.
                             self.assertLessEqual(len(COLOUR.sub("", line)), width, line)
 
+    def test_wide_characters_take_two_columns(self):
+        def wide_names(data):
+            for moment in data["moments"]:
+                for record in moment["records"]:
+                    record["variable"] = "\u674e\u5a1c" * 6 + record["variable"]
+            data["call"]["statement"] = "person \u5f20\u4f1f = modify_by_value(boy); // " + \
+                "\u674e\u5a1c" * 20
+            for layout in data["types"].values():
+                layout["name"] += "\u5f20"
+
+        for width in (20, 37, 80):
+            with self.subTest(width=width):
+                text = report("x86-64", width, change=wide_names)
+                if width == 80:
+                    self.assertIn("\u674e\u5a1c" * 6 + "boy2 at 0x", text)
+                for line in text.splitlines():
+                    self.assertLessEqual(columns(line), width, line)
+
     def test_a_path_too_long_for_any_row_goes_on_lines_of_its_own(self):
         def long_name(data):
             data["types"]["person"]["parts"][2]["path"] = LONG_PATH

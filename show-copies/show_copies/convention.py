@@ -19,6 +19,9 @@ fill them, {"stack": offset from the stack pointer at the routine's entry},
 both (a record split between registers and the stack), {"address": place
 words} (a copy passed by its address), or {"none": True} (nothing passes)."""
 
+# How far from the stack pointer a call's frames reach, at the most: the
+# stack words read at a moment, and the addresses taken to lie in a frame.
+STACK_MOST = 1 << 16
 X86_64_INTEGER = ["rdi", "rsi", "rdx", "rcx", "r8", "r9"]
 AARCH64_INTEGER = ["x%d" % i for i in range(8)]
 ARM_INTEGER = ["r0", "r1", "r2", "r3"]
@@ -87,6 +90,23 @@ def floats_of(formal):
     if 1 <= len(scalars) <= 4 and len(sizes) == 1 and \
             all(kind == "float" for _, _, kind in scalars):
         return sizes.pop()
+    return None
+
+
+def float_pieces(arch, formal):
+    """How this machine passes a record (as its bytes) that goes in part in
+    its floating-point registers: on x86-64 the class of each eightbyte, on
+    Arm the size of each of its floats; None where none of it goes there, or
+    where this module cannot tell."""
+    try:
+        if arch == "x86-64":
+            classes = x86_64_classes(formal)
+            return classes if "sse" in classes and "memory" not in classes else None
+        if arch in ("aarch64", "armhf"):
+            size = floats_of(formal)
+            return None if size is None else [size] * len(formal["scalars"])
+    except Unplaced:
+        pass
     return None
 
 

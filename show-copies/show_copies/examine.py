@@ -10,7 +10,7 @@ from . import dwarf, objfile
 from .arches import ARCHES, ELF_MACHINES
 from .errors import Cannot
 from .objfile import BadObject, DosProgram
-from .words import shown_path, visible
+from .words import visible
 
 Program = namedtuple("Program", "path arch format")
 
@@ -82,9 +82,10 @@ def needs_whole_units(path, obj):
         if unit.dwo_name:
             where = os.path.join(unit.comp_dir or os.path.dirname(path), unit.dwo_name)
             state = "there" if os.path.exists(where) else "missing"
+            # The file's own name: its folder is the build's, and long.
             raise Cannot("%s keeps its debug information apart, in %s and other .dwo files "
                          "(that one is %s), which show-copies does not read: build it without "
-                         "-gsplit-dwarf" % (path, shown_path(where), state))
+                         "-gsplit-dwarf" % (path, visible(os.path.basename(where)), state))
 
 
 def elf_arch(path, data):

@@ -33,8 +33,14 @@ VECTOR = re.compile(r"^std::(?:__cxx1998::|__debug::)?vector<(?!bool\b)")
 
 
 # A library type whose parts the debug information does not give.
-UNLAID = "the debug information does not lay out all of %s (Clang leaves out the standard " \
-    "library's own types: build with -fstandalone-debug)"
+UNLAID = "the debug information does not lay out all of %s (as Clang leaves the library's " \
+    "types: build with -fstandalone-debug)"
+
+
+def plain(name):
+    """A library type's name as a learner writes it: without the library's
+    inline namespaces (std::__cxx11::basic_string is std::basic_string)."""
+    return re.sub(r"\bstd::(?:__cxx11::|__cxx1998::)", "std::", name)
 
 
 class Refusal(Exception):
@@ -161,7 +167,7 @@ class Types:
         leaf = {"path": path, "offset": offset, "size": type_.sizeof}
         if code in (gdb.TYPE_CODE_STRUCT, gdb.TYPE_CODE_UNION) and type_.sizeof == 0:
             raise Refusal("the debug information declares the type of %s, %s, but does not lay "
-                          "it out (Clang leaves out the standard library's types: build with "
+                          "it out (as Clang leaves the library's types: build with "
                           "-fstandalone-debug)" % (path or "the record", type_))
         if code == gdb.TYPE_CODE_STRUCT:
             return self.record(type_, leaf, path, offset, depth)
@@ -245,14 +251,14 @@ class Types:
                 kind = "view"
             unit = type_.template_argument(0).sizeof
             if data is None or length is None:
-                return [dict(leaf, kind="opaque", why=UNLAID % name)]
+                return [dict(leaf, kind="opaque", why=UNLAID % plain(name))]
             word = gdb.lookup_type("char").pointer().sizeof
             return [dict(leaf, kind=kind, data=data, length=length, word=word, unit=unit)]
         if VECTOR.match(name):
             start = find_field(type_, ["_M_impl", "_M_start"])
             finish = find_field(type_, ["_M_impl", "_M_finish"])
             if start is None or finish is None:
-                return [dict(leaf, kind="opaque", why=UNLAID % name)]
+                return [dict(leaf, kind="opaque", why=UNLAID % plain(name))]
             word = gdb.lookup_type("char").pointer().sizeof
             return [dict(leaf, kind="vector", start=start, finish=finish, word=word,
                          element=self.key(type_.template_argument(0)))]
@@ -263,7 +269,7 @@ class Types:
             return None
         return [dict(leaf, kind="opaque", why="%s holds more than its type says (show-copies "
                                               "reads std::string, std::vector, std::shared_ptr "
-                                              "and plain library types only)" % name)]
+                                              "and plain library types only)" % plain(name))]
 
     def shared(self, type_, leaf, name):
         """A std::shared_ptr or weak_ptr: the pointer to what it shares, and
@@ -274,7 +280,7 @@ class Types:
         counted = field_type(type_, ["_M_refcount", "_M_pi"])
         if held is None or counts is None or counted is None or \
                 counted.strip_typedefs().code != gdb.TYPE_CODE_PTR:
-            return [dict(leaf, kind="opaque", why=UNLAID % name)]
+            return [dict(leaf, kind="opaque", why=UNLAID % plain(name))]
         word = counted.sizeof
         pointer = type_.template_argument(0).pointer()
         return [dict(leaf, offset=leaf["offset"] + held, size=word, kind="pointer",

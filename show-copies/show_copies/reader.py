@@ -27,6 +27,7 @@ from show_copies import measure  # noqa: E402
 measure.start()
 gdb.execute("unset environment " + measure.VARIABLE)     # the tests' switch, not the program's
 from show_copies import cfi, convention, dwarf, frames, objfile, operands, plan, source  # noqa: E402,E501
+from show_copies.convention import STACK_MOST  # noqa: E402
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import VECTOR, Refusal, Types  # noqa: E402
 from show_copies.handover import CONFIG_VARIABLE, VERSION  # noqa: E402
@@ -41,7 +42,6 @@ EXECS = ("the program replaced itself with another program (exec), as a program 
          "that starts itself again does: show-copies follows the call in the program "
          "it started, and cannot follow it into another")
 STACK_BYTES = 512
-STACK_MOST = 1 << 16
 STEPS = 10000           # breakpoint stops before the call, at the most
 STEPS_MOST = 64         # steps through the routine's statements kept, at the most
 # The registers an unoptimised function names its frame by, on each target

@@ -629,7 +629,8 @@ class Lesson:
         return found[0] if len(found) == 1 else None
 
     def temporaries(self):
-        said = [unnamed_argument(p.name, self.run.caller, p.made_from,
+        said = [unnamed_argument(named(self.run.parameter("returning", p.index), self.run),
+                                 self.run.caller, p.made_from,
                                  self.run.function if p.elided else None)
                 for p in self.run.parameters if p.argument is None]
         return "".join('<p class="note">%s</p>' % text(words) for words in said)

@@ -14,7 +14,7 @@ import re
 import textwrap
 
 from .render_text import marks, reference, region_marks
-from .words import join, layout_words, named, part_name, region_words, value_words, visible
+from .words import columns, join, layout_words, named, part_name, region_words, value_words, visible
 
 MOMENTS = ("before", "returning", "after")
 
@@ -42,7 +42,9 @@ def clean(words):
 
 
 def wide(words, size):
-    return len(visible(words, backslash=False)) * size * ADVANCE
+    """How wide words are drawn: a wide character (Chinese, an emoji) takes two
+    of a character's advances."""
+    return columns(visible(words, backslash=False)) * size * ADVANCE
 
 
 def number(value):
@@ -74,9 +76,14 @@ def rect(x, y, width, height, fill, stroke, stroke_width=1.0, extra=""):
 def split(words, size, room):
     """words in lines that each fit room, cut anywhere: values have no spaces to
     break at."""
-    words = visible(words, backslash=False)
-    most = max(1, int(room // (size * ADVANCE)))
-    return [words[at:at + most] for at in range(0, len(words), most)] or [""]
+    most = max(2, int(room // (size * ADVANCE)))
+    lines, line = [], ""
+    for char in visible(words, backslash=False):
+        if line and columns(line + char) > most:
+            lines.append(line)
+            line = ""
+        line += char
+    return lines + [line] if line or not lines else lines
 
 
 def cells(x, y, data, changed, padding, start=0, extra=""):

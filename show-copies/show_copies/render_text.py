@@ -33,6 +33,28 @@ def cut(indent, data, width):
     return lines + [indent + line]
 
 
+def wide_wrap(text, width, first, rest):
+    """text, which holds wide characters, in lines of at most width columns:
+    cut between words, and inside a word only where it fills a line alone."""
+    lines, line = [], first
+    for word in text.split():
+        lead = line != first and line != rest
+        if columns(line) + lead + columns(word) <= width:
+            line += (" " if lead else "") + word
+            continue
+        if lead:
+            lines.append(line)
+            line = rest
+        for char in word:
+            if columns(line) + columns(char) > width and line.strip():
+                lines.append(line)
+                line = rest
+            line += char
+    if line.strip():
+        lines.append(line)
+    return lines
+
+
 def reference(run, record):
     """The record that record's bytes are compared with for marking: the
     argument before the call that it is, or is a copy of; None for that one."""
@@ -163,11 +185,15 @@ class Text:
         self.lines.append(line)
 
     def wrap(self, text, first="", rest=None, width=None):
-        """text in lines of at most width (the report's own by default)."""
+        """text in lines of at most width columns (the report's own by default)."""
         rest = first if rest is None else rest
-        for line in textwrap.wrap(text, width or self.width, initial_indent=first,
-                                  subsequent_indent=rest, break_on_hyphens=False,
-                                  break_long_words=True) or [first.rstrip()]:
+        width = width or self.width
+        if columns(text) != len(text):
+            lines = wide_wrap(text, width, first, rest)
+        else:
+            lines = textwrap.wrap(text, width, initial_indent=first, subsequent_indent=rest,
+                                  break_on_hyphens=False, break_long_words=True)
+        for line in lines or [first.rstrip()]:
             self.say(line)
 
     def take(self):
@@ -276,8 +302,9 @@ class Text:
             for parameter in run.parameters:
                 if parameter.argument is None:
                     self.wrap(unnamed_argument(
-                        parameter.name, run.caller, parameter.made_from,
-                        run.function if parameter.elided else None), "  ", "    ")
+                        named(run.parameter("returning", parameter.index), run), run.caller,
+                        parameter.made_from, run.function if parameter.elided else None),
+                        "  ", "    ")
         if name == "after" and not moment.records:
             self.wrap(nothing_after(run.caller), "  ", "    ")
         elif name == "after" and run.result is not None and run.result.stored is None:

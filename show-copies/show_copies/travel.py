@@ -55,7 +55,7 @@ class Story:
         if low is not None and low <= address and (top is None or address < top):
             return "in %s's frame" % self.run.caller
         sp = self.entry["sp"]
-        if sp - 65536 < address < (low if low is not None else sp):
+        if sp - convention.STACK_MOST < address < (low if low is not None else sp):
             return "in %s's own frame" % self.run.routine
         return "outside both frames"
 
@@ -80,58 +80,37 @@ class Story:
 
     # ---- floating-point registers ------------------------------------------
 
-    def classes(self, layout):
-        """How x86-64 passes a record of 16 bytes at most: by eightbyte, "sse"
-        where every field in it is floating-point, else "integer"."""
-        found = []
-        for start in range(0, layout.size, 8):
-            inside = [part for part in layout.fields if part.offset < start + 8 and
-                      start < part.end]
-            if any(part.kind == "float" and part.size > 8 for part in inside):
-                found.append("memory")      # a long double: x87, passed on the stack
-            else:
-                found.append("sse" if inside and all(part.kind == "float" for part in inside)
-                             else "integer")
-        return found
+    def formal(self, copy):
+        """The FORMAL of the copy's parameter as the recording describes it, or
+        one made of its layout's fields where it describes none."""
+        name = self.run.parameters[copy.index].name
+        for formal in self.run.formals or []:
+            if formal.get("name") == name and formal.get("kind") == "record":
+                return formal
+        layout = copy.layout
+        return {"name": name, "kind": "record", "size": layout.size, "align": 1, "by": "value",
+                "scalars": [[part.offset, part.size,
+                             "float" if part.kind == "float" else "integer"]
+                            for part in layout.fields]}
 
-    def members(self, layout):
-        """The size of each field of a record that Arm passes one field to a
-        floating-point register (all its fields floats, or all doubles, four
-        at the most), or None."""
-        sizes = {part.size for part in layout.fields}
-        if layout.fields and len(layout.fields) <= 4 and len(sizes) == 1 and \
-                all(part.kind == "float" for part in layout.fields):
-            return sizes.pop()
-        return None
-
-    def floating(self, layout):
-        """Whether this machine passes the record, or part of it, in its
-        floating-point registers."""
-        if self.arch.key == "x86-64":
-            classes = self.classes(layout)
-            return layout.size <= 16 and "sse" in classes and "memory" not in classes
-        if self.arch.key in ("aarch64", "armhf"):
-            return self.members(layout) is not None
-        return False
-
-    def float_places(self, layout, reference, facts, integers, floats, first=False):
+    def float_places(self, formal, layout, reference, facts, integers, floats):
         """Every way in which the registers held the record's bytes as this
         machine passes a record with floating-point fields, in words; [] if
-        it passes this one otherwise. first: from the first register of each
-        kind on (a result), else from any (an argument among others)."""
-        if not self.floating(layout):
+        it passes this one otherwise (convention.py says which)."""
+        pieces = convention.float_pieces(self.arch.key, formal)
+        if pieces is None:
             return []
         found = []
         carried = facts.get("floats", {})
         if self.arch.key == "x86-64":
             sse = [name for name, _ in floats if name in carried]
             gpr = [name for name in integers if name in facts["registers"]]
-            classes = self.classes(layout)
-            starts = [(0, 0)] if first else [(i, j) for i in range(len(gpr) + 1)
-                                             for j in range(len(sse))]
-            for i, j in starts:
+            for i, j in [(i, j) for i in range(len(gpr) + 1) for j in range(len(sse))]:
                 used, data = [], b""
-                for kind in classes:
+                for kind in pieces:
+                    if kind == "none":
+                        data += bytes(8)        # padding only: no register carries it
+                        continue
                     if kind == "sse":
                         if j >= len(sse):
                             break
@@ -149,10 +128,9 @@ class Story:
                             told not in found:
                         found.append(told)
             return found
-        size = self.members(layout)
+        size, count = pieces[0], len(pieces)
         names = [name for name, slot in floats if slot == size and name in carried]
-        count = len(layout.fields)
-        for start in ([0] if first else range(len(names) - count + 1)):
+        for start in range(len(names) - count + 1):
             used = [(name, carried[name], size) for name in names[start:start + count]]
             data = b"".join(value.to_bytes(size, self.run.endian) for _, value, _ in used)
             if len(used) == count and self.matches(layout, data, reference):
@@ -498,10 +476,12 @@ class Story:
                 return "%s %s %s (%s), %s: that stack slot is %s" % (
                     told, were(size), on_stack_at(at), self.address(copy.address),
                     self.frame_of(copy.address), self.name(copy))
-        ways = self.float_places(layout, reference, self.entry, self.arch.arguments,
+        formal = self.formal(copy)
+        floating = convention.float_pieces(self.arch.key, formal) is not None
+        ways = self.float_places(formal, layout, reference, self.entry, self.arch.arguments,
                                  self.arch.floats)
         names, data = self.register_bytes(self.entry, self.arch.arguments) \
-            if not self.floating(layout) else ([], b"")
+            if not floating else ([], b"")
         word = self.run.word
         for first in range(len(names)):
             carried = data[first * word:] + stack
@@ -529,7 +509,7 @@ class Story:
             own = told.split("'s ")[0] + "'s" if "'s " in told else "its"
             return ("at the routine's entry show-copies found %s bytes neither in the "
                     "argument registers it looked in (%s) nor in the stack words above the "
-                    "stack pointer; %s" % (own, self.looked_in(layout), where_copy))
+                    "stack pointer; %s" % (own, self.looked_in(floating), where_copy))
         held = "%s held %s" % (ways[0], told) if len(ways) == 1 else \
             "%s lay in %d places: %s" % (told, len(ways), "; ".join(ways))
         return ("at the routine's entry %s; show-copies cannot tell where this machine's "
@@ -556,12 +536,12 @@ class Story:
                 continue
             yield at
 
-    def looked_in(self, layout):
+    def looked_in(self, floating):
         """The argument registers that show-copies looked in, in few words: the
         floating-point ones only for a record that this machine passes there."""
         names = [name for name in self.arch.arguments if name in self.entry["registers"]]
         told = names[0] + " to " + names[-1] if len(names) > 2 else join(names)
-        if self.floating(layout) and \
+        if floating and \
                 any(name in self.entry.get("floats", {}) for name, _ in self.arch.floats):
             told = "the floating-point ones"
         return told or "this machine passes none in registers"

@@ -91,9 +91,15 @@ class UsageTest(unittest.TestCase):
         work = tempfile.mkdtemp(prefix="show-copies-test-")
         self.addCleanup(shutil.rmtree, work)
         long_one = "gdb said: " + " ".join("word%d" % at for at in range(300))
+        string = "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >"
+        typed = "cannot prove that %s: the debug information does not lay out all of %s (%s)" % (
+            " and ".join(["boy's name"] * 6), string, "build with -fstandalone-debug")
         for why, shown in [("it is short", "show-copies: it is short\n"),
                            ("x" * 226, "show-copies: %s\n" % ("x" * 226)),
-                           (long_one, None)]:
+                           (long_one, None),
+                           # A template's arguments go first.
+                           (typed, "show-copies: %s\n" % typed.replace(
+                               string, "std::__cxx11::basic_string<...>"))]:
             with self.subTest(length=len(why)):
                 path = os.path.join(work, "refused.json")
                 with open(path, "w", encoding="utf-8") as file:

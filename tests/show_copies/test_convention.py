@@ -7,7 +7,7 @@ and the stack, and the registers an earlier parameter takes."""
 import unittest
 
 import recorded  # noqa: F401 -- puts show-copies on the path
-from show_copies.convention import Unplaced, assign, places
+from show_copies.convention import Unplaced, assign, float_pieces, places
 
 
 def integer(name, size=8, align=None):
@@ -40,6 +40,14 @@ def person(name="p", by="value"):
 
 def regs(*pieces):
     return {"registers": [list(piece) for piece in pieces]}
+
+
+def four_floats(arch):
+    """Four floats, and four doubles, each way in four floating-point registers."""
+    return [(arch, [record("q", floats(size, 4))], record(None, floats(size, 4)),
+             {"q": regs(*pieces)}, regs(*pieces))
+            for size, pieces in ((4, [("s%d" % i, 4) for i in range(4)]),
+                                 (8, [("d%d" % i, 8) for i in range(4)]))]
 
 
 class ConventionTest(unittest.TestCase):
@@ -89,6 +97,12 @@ class ConventionTest(unittest.TestCase):
              regs(("s0", 4), ("s1", 4), ("s2", 4))),
             ("aarch64", [record("e", [[0, 16, "float"]], 16, 16)], None,
              {"e": regs(("v0", 16))}, None),
+            # Four floats of one size at the most make a record that goes in
+            # floating-point registers, however many bytes they take; a fifth
+            # sends it by its address.
+            *four_floats("aarch64"),
+            ("aarch64", [record("f", floats(4, 5))], record(None, floats(4, 5)),
+             {"f": {"address": "in x0"}}, {"hidden": "in x8"}),
             # A record whose fields align it to 16 starts at an even register;
             # one aligned so by alignas alone does not.
             ("aarch64", [integer("n"), record("q", ints(16, 1), 16, 16)], None,
@@ -106,6 +120,12 @@ class ConventionTest(unittest.TestCase):
                        {"name": "b", "kind": "float", "size": 8, "align": 8, "by": "value"},
                        record("c", floats(4, 2))], None,
              {"a": regs(("s0", 4)), "b": regs(("d1", 8)), "c": regs(("s4", 4), ("s5", 4))},
+             None),
+            # Four floats go in s0 to s3 and four doubles in d0 to d3; five
+            # floats are no such record: r0 to r3, and the last 4 on the stack.
+            *four_floats("armhf"),
+            ("armhf", [record("f", floats(4, 5))], None,
+             {"f": {"registers": [["r0", 4], ["r1", 4], ["r2", 4], ["r3", 4]], "stack": 0}},
              None),
             ("armhf", [integer("n", 4), integer("l", 8)], None,
              {"n": regs(("r0", 4)), "l": regs(("r2", 4), ("r3", 4))}, None),
@@ -139,6 +159,32 @@ class ConventionTest(unittest.TestCase):
         for arch, formals, returned, expected, result in cases:
             with self.subTest(arch=arch, formals=[f["name"] for f in formals]):
                 self.assertEqual(assign(arch, formals, returned), (expected, result))
+
+    def test_what_goes_in_floating_point_registers(self):
+        union = dict(record("u", [[0, 8, "float"], [0, 8, "integer"]]), union=True)
+        # (target, the record, how its bytes go in floating-point registers)
+        cases = [
+            ("x86-64", record("v", floats(8, 2)), ["sse", "sse"]),
+            ("x86-64", record("m", [[0, 8, "float"], [8, 4, "integer"]]), ["sse", "integer"]),
+            ("x86-64", record("w", floats(4, 4)), ["sse", "sse"]),
+            ("x86-64", record("x", floats(8, 1), 16, 16), ["sse", "none"]),
+            ("x86-64", person(), None),
+            ("x86-64", record("e", [[0, 16, "float"]], 16, 16), None),
+            ("x86-64", record("big", floats(8, 3)), None),
+            ("aarch64", record("q", floats(8, 4)), [8, 8, 8, 8]),
+            ("aarch64", record("q", floats(4, 4)), [4, 4, 4, 4]),
+            ("aarch64", record("f", floats(4, 5)), None),
+            ("aarch64", record("m", [[0, 4, "float"], [8, 8, "float"]]), None),
+            ("aarch64", union, None),
+            ("armhf", record("q", floats(8, 4)), [8, 8, 8, 8]),
+            ("armhf", record("f", floats(4, 5)), None),
+            ("armhf", person(), None),
+            ("s390x", record("f", floats(4, 1)), None),
+            ("i386", record("v", floats(8, 2)), None),
+        ]
+        for arch, formal, expected in cases:
+            with self.subTest(arch=arch, scalars=formal["scalars"]):
+                self.assertEqual(float_pieces(arch, formal), expected)
 
     def test_a_result_that_is_not_copied_as_bytes_goes_back_through_memory(self):
         # Its address then takes the first argument register.

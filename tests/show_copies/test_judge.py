@@ -84,17 +84,24 @@ class RecordedTest(unittest.TestCase):
                           ("after", "Will boy2's no and the text its name points at be p's?",
                            True)],
         }
-        whys = {"by_reference": "boy's no and name changed: p was boy itself, so the routine "
-                                "wrote into boy",
-                "shallow_copy": SHALLOW, "deep_copy": DEEP}
+        only_copy = "after the call are those it had before it (padding aside): the routine " \
+            "changed only its copy"
+        # The routine changed only its copy where nothing that boy leads to
+        # changed either: not where it shares the text that changed.
+        whys = {"x86-64": ["boy's bytes " + only_copy],
+                "by_reference": ["boy's no and name changed: p was boy itself, so the routine "
+                                 "wrote into boy"],
+                "shallow_copy": [SHALLOW, "boy's own bytes after the call are those it had "
+                                          "before it (padding aside)"],
+                "deep_copy": [DEEP, "boy's own bytes " + only_copy]}
         for name, expected in cases.items():
             with self.subTest(name):
                 facts = judge(run(name)).facts
                 self.assertEqual([(fact.moment, fact.ask, fact.answer) for fact in facts],
                                  expected)
                 self.assertTrue(all(fact.why for fact in facts))
-                if name in whys:
-                    self.assertIn(whys[name], [fact.why for fact in facts])
+                for why in whys.get(name, []):
+                    self.assertIn(why, [fact.why for fact in facts])
 
 
 def text(moment, variable, data):
@@ -137,6 +144,20 @@ def changed_again(data):
     record(data, "after", "boy")["returned"]["regions"][0]["bytes"] = b"pelXrna\0".hex()
 
 
+def repointed_at_an_equal_copy(data):
+    """The shared text left alone, and p's name pointed at a copy of it
+    elsewhere before the routine returns, which boy2 keeps."""
+    left_alone(data)
+    elsewhere = 0x7fffffffe400
+    for moment, variable in (("returning", "p"), ("after", "boy2")):
+        one = record(data, moment, variable)
+        raw = bytearray.fromhex(one["bytes"])
+        raw[8:16] = elsewhere.to_bytes(8, "little")
+        one["bytes"] = raw.hex()
+        one["regions"] = [{"address": elsewhere, "bytes": region(data, "before", "boy")["bytes"],
+                           "why": None}]
+
+
 # (the change, the recording, the change, verdicts that hold, a note it must
 # begin with, or None for the recording's own)
 CHANGED = [
@@ -175,6 +196,10 @@ CHANGED = [
      "the copy was shallow: boy's name and p's name point at the same text, and the routine "
      "changed it, and then the rest of main's statement (once the call had returned) "
      "changed it again"),
+    ("a shared text left alone, and the copy re-pointed at an equal one", "shallow_copy",
+     repointed_at_an_equal_copy, [True, True, True],
+     "boy's name and p's name pointed at the same text, and the routine left it as it was; "
+     "then the routine pointed p's name at other text"),
     ("a string's spare buffer bytes in boy2", "string_name", byte("after", "boy2", 35, 0x5a),
      [True, True, True], None),
     ("a string's spare buffer bytes in boy", "string_name", byte("after", "boy", 37, 0x5a),

@@ -197,6 +197,24 @@ class WidthTest(unittest.TestCase):
                             # The colour's escapes take no room on the screen.
                             self.assertLessEqual(len(COLOUR.sub("", line)), width, line)
 
+    def test_wide_characters_take_two_columns(self):
+        def wide_names(data):
+            for moment in data["moments"]:
+                for record in moment["records"]:
+                    record["variable"] = "\u674e\u5a1c" * 6 + record["variable"]
+            data["call"]["statement"] = "person \u5f20\u4f1f = modify_by_value(boy); // " + \
+                "\u674e\u5a1c" * 20
+            for layout in data["types"].values():
+                layout["name"] += "\u5f20"
+
+        for width in (20, 37, 80):
+            with self.subTest(width=width):
+                text = report("x86-64", width, change=wide_names)
+                if width == 80:
+                    self.assertIn("\u674e\u5a1c" * 6 + "boy2 at 0x", text)
+                for line in text.splitlines():
+                    self.assertLessEqual(columns(line), width, line)
+
     def test_a_path_too_long_for_any_row_goes_on_lines_of_its_own(self):
         def long_name(data):
             data["types"]["person"]["parts"][2]["path"] = LONG_PATH
@@ -511,6 +529,28 @@ class SameNameTest(unittest.TestCase):
                     self.assertIn("main's boy at 0x", said, what)
                 # A name that only one of them uses is said alone.
                 self.assertNotIn("main's boy2", outputs["report"])
+
+
+def temporary_into_p(data):
+    """A temporary passed, and the result kept in main's own p."""
+    data["parameters"][0]["argument"] = None
+    data["result"]["stored"] = "p"
+    for moment in data["moments"]:
+        moment["records"] = [record for record in moment["records"]
+                             if record["role"] != "argument"]
+        for record in moment["records"]:
+            if record["variable"] == "boy2":
+                record["variable"] = "p"
+
+
+class SameNameTemporaryTest(unittest.TestCase):
+    def test_a_temporary_passed_to_a_name_main_keeps_the_result_in_says_whose(self):
+        one = seen("x86-64", temporary_into_p)
+        for what, said in (("report", render(one)), ("page", render_html.render([one]))):
+            said = html.unescape(" ".join(said.split()))
+            self.assertIn("modify_by_value's p is not made from a record that main names", said,
+                          what)
+        self.assertIn("  main's p at 0x", render(one))
 
 
 class OutputTest(unittest.TestCase):

@@ -14,6 +14,7 @@ import xml.etree.ElementTree as ElementTree
 from recorded import RECORDINGS, seen
 from test_render import expected_marks, hostile, padding_leftovers, to_an_object, to_bits
 from show_copies.render_svg import render
+from show_copies.words import columns
 
 SVG = "{http://www.w3.org/2000/svg}"
 TAGS = {"svg", "title", "desc", "defs", "pattern", "marker", "rect", "line", "path", "circle",
@@ -218,9 +219,9 @@ class EscapeTest(unittest.TestCase):
 
 def box_of(element):
     """Where a <text> lies, from its position, size and length (a monospace
-    glyph is 0.6 em wide)."""
+    glyph is 0.6 em wide, a wide one twice that)."""
     size = float(element.get("font-size"))
-    width = len(element.text) * size * 0.6
+    width = columns(element.text) * size * 0.6
     x, y = float(element.get("x")), float(element.get("y"))
     if element.get("text-anchor") == "middle":
         x -= width / 2
@@ -238,8 +239,15 @@ class LegibleTest(unittest.TestCase):
                 for record in moment["records"]:
                     record["bytes"] = (b"\x01" + b'ab\\"\x7f' * 2 + b"abcde").hex()
 
+        def wide_values(data):
+            for moment in data["moments"]:
+                for record in moment["records"]:
+                    record["variable"] = "\u5f20\u4f1f" + record["variable"]
+                    record["bytes"] = (b"\x14\0\0\0" + "\u5f20\u4f1f\U0001f600".encode() +
+                                       b"\0\0").hex()
+
         cases = [(name, None) for name in RECORDINGS] + [
-            ("x86-64", long_values), ("shallow_copy", hostile)]
+            ("x86-64", long_values), ("shallow_copy", hostile), ("x86-64", wide_values)]
         for name, change in cases:
             with self.subTest(name=name, change=change and change.__name__):
                 root, _ = picture(name, change)

@@ -153,6 +153,57 @@ class TravelTest(unittest.TestCase):
             change.__name__ = "stack_changed_at_%d" % at
             return change
 
+        def in_floats(fields, size=16):
+            """person as floating-point fields, in xmm2 and on, and placed by no
+            convention: found where the bytes are, as the convention classes them."""
+            def change(data):
+                data["types"]["person"]["parts"] = [
+                    {"path": name, "offset": at, "size": 8, "kind": "float"}
+                    for name, at in fields] + ([{"path": "", "offset": 8, "size": 8,
+                                                 "kind": "padding"}] if size > 8 *
+                                               len(fields) else [])
+                for formal in data["formals"]:
+                    if formal["name"] == "p":
+                        formal.update(scalars=[[at, 8, "float"] for _, at in fields],
+                                      align=size)
+                unplaced(data)
+                entry = data["travel"]["entry"]
+                boy = bytes.fromhex(record(data, "before", "boy")["bytes"])
+                entry["floats"] = {
+                    "xmm%d" % (2 + i): int.from_bytes(boy[8 * i:8 * i + 8], "little")
+                    for i in range(len(fields))}
+                entry["floats"]["xmm0"] = 5
+                entry["registers"] = {name: 0 for name in entry["registers"]}
+            change.__name__ = "in_floats_%d" % len(fields)
+            return change
+
+        def narrow(where):
+            """s390x's person as its int alone, 4 bytes: passed in the low half
+            of r3 (the rest of it not the record's), or past four integers in
+            the last 4 bytes of the stack word at sp+160."""
+            def change(data):
+                person = data["types"]["person"]
+                person.update(size=4, parts=person["parts"][:1])
+                for moment in data["moments"]:
+                    for one in moment["records"]:
+                        one.update(bytes=one["bytes"][:8], regions=[])
+                formal = {"name": "p", "kind": "record", "size": 4, "align": 4, "by": "value",
+                          "scalars": [[0, 4, "integer"]]}
+                data["returned"] = dict(formal, name=None)
+                entry = data["travel"]["entry"]
+                held = 0xdeadbeef00000000 | int(record(data, "before", "boy")["bytes"], 16)
+                if where == "r3":
+                    data["formals"] = [formal]
+                    entry["registers"]["r3"] = held
+                else:
+                    data["formals"] = [{"name": "k%d" % i, "kind": "integer", "size": 8,
+                                        "align": 8, "by": "value"} for i in range(4)] + [formal]
+                    stack = bytearray.fromhex(entry["stack"])
+                    stack[160:168] = held.to_bytes(8, "big")
+                    entry["stack"] = stack.hex()
+            change.__name__ = "narrow_in_%s" % where
+            return change
+
         unclear = "^how the result went back is not clear from the registers and memory at " \
                   "the return$"
         # (the recording, the change, the line, what it must not say, what it says)
@@ -172,8 +223,21 @@ class TravelTest(unittest.TestCase):
              r"where this machine's calling convention puts every parameter of this call, so "
              r"it does not say that they came any of these ways; p is at %s, %s$"
              % (HEX, HEX, HEX, HEX, AT, OWN)),
+            ("x86-64", in_floats([("x", 0), ("y", 8)]), "in", "came in",
+             r"^at the routine's entry xmm2 %s and xmm3 %s held boy's 16 bytes; show-copies "
+             r"cannot tell where" % (HEX, HEX)),
+            # alignas(16) around one double: its second eightbyte is padding
+            # alone, which no register carries.
+            ("x86-64", in_floats([("x", 0)]), "in", "rdi",
+             r"^at the routine's entry xmm2 %s held boy's fields; show-copies cannot tell" % HEX),
             ("x86-64", arrived_other, "in", "the routine stored them",
              came("rdi", "rsi") + "; p is at %s, %s$" % (AT, OWN)),
+            ("s390x", narrow("r3"), "in", "did not hold",
+             r"^boy's 4 bytes came in r3 \(0xdeadbeef00000014\); the routine stored them at "
+             r"%s" % AT),
+            ("s390x", narrow("stack"), "in", "did not hold",
+             r"^boy's 4 bytes were on the stack at sp\+164 %s, in main's frame; the routine "
+             r"copied them to %s" % (HEX, AT)),
             ("i386", unwritten, "out", "wrote the result through", unclear),
             ("windows-x86", unwritten, "out", "wrote the result through", unclear),
             ("s390x", unwritten, "out", "wrote the result through", unclear),

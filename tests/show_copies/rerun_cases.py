@@ -48,16 +48,17 @@ def cases(build):
         yield test["name"], test["command"], properties.get("WORKING_DIRECTORY", build), env
 
 
-def masked(report):
-    """The report, whitespace squeezed, with the program's path, each address
-    and each byte of a record masked: a record's padding, and the bytes of a
+def masked(report, where):
+    """The report, whitespace squeezed, with paths in the folder where (the
+    first run's) made relative to it, as the first run names them, and each
+    address and each byte of a record masked: a record's padding, and the bytes of a
     copy that its constructor leaves alone, hold what the stack held, which is
     shown as it was and moves with the environment. What the bytes are taken
     to hold, and every word said of them, must be the same."""
     report = ROW.sub(lambda row: row.group(1) + " ".join("..." for _ in row.group(2).split()),
                      report)
-    # The heading names the program as the working directory reaches it.
-    squeezed = re.sub(r"^One run of \S+ \(", "One run of PROGRAM (", " ".join(report.split()))
+    # The program and its sources are named as the working directory reaches them.
+    squeezed = " ".join(report.split()).replace(where.rstrip("/") + "/", "")
     return ADDRESS.sub("0x?", squeezed)
 
 
@@ -73,7 +74,7 @@ def both(case, elsewhere):
     first = run(command, cwd, env)
     second = run(command, elsewhere, dict(env, BYVALUE_PADDING=PADDING, MALLOC_PERTURB_=PERTURB,
                                           GLIBC_TUNABLES=TUNABLES))
-    return name, first, second
+    return name, first, second, cwd
 
 
 def with_tool(case, tool):
@@ -107,9 +108,9 @@ def main():
     differ, unset = [], 0
     with tempfile.TemporaryDirectory(prefix="another working directory, ") as elsewhere:
         with concurrent.futures.ThreadPoolExecutor(arguments.jobs) as pool:
-            for name, first, second in pool.map(lambda c: both(c, elsewhere), table):
+            for name, first, second, cwd in pool.map(lambda c: both(c, elsewhere), table):
                 unset += ADDRESS.sub("", first[1]) != ADDRESS.sub("", second[1])
-                if first[0] != second[0] or masked(first[1]) != masked(second[1]):
+                if first[0] != second[0] or masked(first[1], cwd) != masked(second[1], cwd):
                     differ.append(name)
                     print("DIFFERS: %s (status %d, then %d)" % (name, first[0], second[0]))
                     sys.stdout.writelines(difflib.unified_diff(

@@ -6,9 +6,10 @@ the CPU, the path or the environment's size then differs; only addresses may
 (the stack moves with the environment), and the bytes of a record that
 nothing set, which are shown as they lay.
 
-Usage: rerun_cases.py BUILD_DIR [-j JOBS]
+Usage: rerun_cases.py BUILD_DIR [-j JOBS] [--measure FOLDER]
 Exits 1, showing both reports, if any case's status or report differs beyond
-its addresses and bytes.
+its addresses and bytes. --measure: the first runs measure the tool's line
+coverage into FOLDER (SHOW_COPIES_COVERAGE), as CI's coverage step has it.
 rerun_cases.py BUILD_DIR --tool SHOW_COPIES runs the table once, with another
 show-copies (an installed one) in the tree's place, and exits 1 if a case
 fails with it."""
@@ -48,16 +49,18 @@ def cases(build):
         yield test["name"], test["command"], properties.get("WORKING_DIRECTORY", build), env
 
 
-def masked(report):
-    """The report, whitespace squeezed, with the program's path, each address
-    and each byte of a record masked: a record's padding, and the bytes of a
+def masked(report, where):
+    """The report without whitespace, with paths in the folder where (the
+    first run's) made relative to it, as the first run names them, and each
+    address and each byte of a record masked: a record's padding, and the bytes of a
     copy that its constructor leaves alone, hold what the stack held, which is
     shown as it was and moves with the environment. What the bytes are taken
     to hold, and every word said of them, must be the same."""
     report = ROW.sub(lambda row: row.group(1) + " ".join("..." for _ in row.group(2).split()),
                      report)
-    # The heading names the program as the working directory reaches it.
-    squeezed = re.sub(r"^One run of \S+ \(", "One run of PROGRAM (", " ".join(report.split()))
+    # The program and its sources are named as the working directory reaches them.
+    # Whitespace goes: a path as long as a line is wrapped within it.
+    squeezed = "".join(report.split()).replace(where.rstrip("/") + "/", "")
     return ADDRESS.sub("0x?", squeezed)
 
 
@@ -67,13 +70,13 @@ def run(command, cwd, env):
     return done.returncode, done.stdout.decode("utf-8", "replace")
 
 
-def both(case, elsewhere):
+def both(case, elsewhere, measure):
     name, command, cwd, extra = case
     env = dict(os.environ, **extra)
-    first = run(command, cwd, env)
+    first = run(command, cwd, dict(env, SHOW_COPIES_COVERAGE=measure) if measure else env)
     second = run(command, elsewhere, dict(env, BYVALUE_PADDING=PADDING, MALLOC_PERTURB_=PERTURB,
                                           GLIBC_TUNABLES=TUNABLES))
-    return name, first, second
+    return name, first, second, cwd
 
 
 def with_tool(case, tool):
@@ -88,6 +91,7 @@ def main():
     options.add_argument("build")
     options.add_argument("-j", "--jobs", type=int, default=os.cpu_count())
     options.add_argument("--tool")
+    options.add_argument("--measure", metavar="FOLDER")
     arguments = options.parse_args()
     table = list(cases(os.path.abspath(arguments.build)))
     if not table:
@@ -107,9 +111,10 @@ def main():
     differ, unset = [], 0
     with tempfile.TemporaryDirectory(prefix="another working directory, ") as elsewhere:
         with concurrent.futures.ThreadPoolExecutor(arguments.jobs) as pool:
-            for name, first, second in pool.map(lambda c: both(c, elsewhere), table):
+            runs = pool.map(lambda case: both(case, elsewhere, arguments.measure), table)
+            for name, first, second, cwd in runs:
                 unset += ADDRESS.sub("", first[1]) != ADDRESS.sub("", second[1])
-                if first[0] != second[0] or masked(first[1]) != masked(second[1]):
+                if first[0] != second[0] or masked(first[1], cwd) != masked(second[1], cwd):
                     differ.append(name)
                     print("DIFFERS: %s (status %d, then %d)" % (name, first[0], second[0]))
                     sys.stdout.writelines(difflib.unified_diff(

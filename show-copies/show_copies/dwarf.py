@@ -19,8 +19,7 @@ class DwarfError(ValueError):
     """The debug information is not well-formed; the message says where."""
 
 
-Row = namedtuple("Row", "address file line column is_stmt end_sequence prologue_end "
-                        "epilogue_begin discriminator")
+Row = namedtuple("Row", "address file line column end_sequence")
 Row.__doc__ = """One row of a line table: file is a full path (or None)."""
 
 File = namedtuple("File", "path md5")
@@ -61,13 +60,11 @@ AT_decl_file = 0x3a
 AT_decl_line = 0x3b
 AT_declared_as = 0x47          # a definition's link to its declaration
 AT_ranges = 0x55
-AT_linkage_name = 0x6e
 AT_str_offsets_base = 0x72
 AT_addr_base = 0x73
 AT_rnglists_base = 0x74
 AT_loclists_base = 0x8c
 AT_dwo_name = 0x76
-AT_MIPS_linkage_name = 0x2007
 AT_GNU_dwo_name = 0x2130
 AT_GNU_dwo_id = 0x2131
 AT_GNU_addr_base = 0x2133
@@ -411,8 +408,8 @@ class Unit:
     64-bit), producer, name, comp_dir, language (a DW_LANG_* value),
     dwo_name (DW_AT_dwo_name or DW_AT_GNU_dwo_name, else None), dwo_id,
     ranges and has_code are read with the unit. functions and only_inlined
-    come from reading every unit's DIEs, when first asked for; line_version,
-    files and rows from its line table, when first asked for."""
+    come from reading every unit's DIEs, when first asked for; files and
+    rows from its line table, when first asked for."""
 
     def __init__(self, dwarf, offset, end, version, unit_type, sizes, abbrev_offset,
                  die_start, dwo_id):
@@ -543,14 +540,6 @@ class Unit:
         return self._header
 
     @property
-    def line_version(self):
-        """The line table's version, or None when the unit has none. It
-        need not be the unit's: GCC writes version 3 tables for some
-        targets' version 5 units."""
-        header = self.line_header()
-        return header.version if header else None
-
-    @property
     def files(self):
         """The line table's files by number (from 1 before version 5, from 0
         in version 5), as Files."""
@@ -576,15 +565,14 @@ class Function:
     is inlined into others. unit is its Unit, offset that of its DIE.
 
     name, qualified_name (with its enclosing namespaces, classes and
-    functions, joined by "::"), linkage_name, decl_file (a path), decl_line
+    functions, joined by "::"), decl_file (a path), decl_line
     and artificial follow a definition to its declaration (attribute 0x47)
     and an inlined or out-of-line copy to its abstract origin.
     ranges is a list of (low, high) address pairs, high excluded. marks holds
     the names of the attributes an optimising compiler leaves
-    (DW_AT_call_all_calls and the like) and call_sites counts the call site
-    DIEs under it. GCC marks functions at -O0 too, one that calls others
-    with DW_AT_call_all_tail_calls and one that calls none with
-    DW_AT_call_all_calls, but gives no call sites then. inlined holds the
+    (DW_AT_call_all_calls and the like). GCC marks functions at -O0 too, one
+    that calls others with DW_AT_call_all_tail_calls and one that calls none
+    with DW_AT_call_all_calls, but gives no call sites then. inlined holds the
     qualified names of the functions inlined into it, inlined_into those of
     the functions it is inlined into."""
 
@@ -594,7 +582,6 @@ class Function:
         self.offset = die.offset
         self.ranges = ranges
         self.marks = tuple(name for attr, name in MARKS.items() if die.flag(attr))
-        self.call_sites = 0
         self.inlined = []
         self.inlined_into = []
         self._inlined_offsets = []
@@ -610,10 +597,6 @@ class Function:
     def __repr__(self):
         return "Function(%r at 0x%x)" % (self.qualified_name, self.offset)
 
-    @property
-    def has_code(self):
-        return bool(self.ranges)
-
     def holding(self, attr):
         """The DIE along the function's chain that has attr, or None."""
         return self.unit.dwarf.along(self.die, lambda die: die.has(attr))
@@ -626,14 +609,6 @@ class Function:
     @property
     def qualified_name(self):
         return self.unit.dwarf.qualified(self.die)
-
-    @property
-    def linkage_name(self):
-        for attr in (AT_linkage_name, AT_MIPS_linkage_name):
-            die = self.holding(attr)
-            if die:
-                return die.string(attr)
-        return None
 
     @property
     def decl_file(self):
@@ -654,7 +629,7 @@ class Dwarf:
     """The DWARF of an ObjFile: units (compile, partial and skeleton units;
     type units are left out), functions (those with code, of every unit),
     only_inlined (those without code that are inlined somewhere), and
-    function_at, rows_in and functions_named to find things in them.
+    function_at and functions_named to find things in them.
     Reading one raises DwarfError where the DWARF is not well-formed."""
 
     def __init__(self, obj):
@@ -878,8 +853,6 @@ class Dwarf:
                     if not die.has(AT_name) and die.ref(AT_abstract_origin) is None:
                         function.unnamed_parameters += 1
             elif tag in CALL_SITES:
-                if function is not None:
-                    function.call_sites += 1
                 if abbrev.children and abbrev.sibling:
                     values, pos = self.values(abbrev, pos, unit)
                     pos = self.sibling(abbrev, values, offset, pos, end)
@@ -1262,13 +1235,6 @@ class Dwarf:
             i -= 1
         return self._functions[best[1]] if best else None
 
-    def rows_in(self, function):
-        """The rows of function's unit whose addresses its ranges hold, in
-        program order; end_sequence rows, which mark where code ends, are
-        left out."""
-        return [row for row in function.unit.rows if not row.end_sequence and
-                any(low <= row.address < high for low, high in function.ranges)]
-
     def functions_named(self, name):
         """The Functions, with code or only inlined, whose name or
         qualified name is name."""
@@ -1441,7 +1407,6 @@ class LineHeader:
         if version >= 4:
             self.max_ops = data[pos] or 1
             pos += 1
-        self.default_is_stmt = data[pos] != 0
         self.line_base = struct.unpack_from("b", data, pos + 1)[0]
         self.line_range = data[pos + 2]
         self.opcode_base = data[pos + 3]
@@ -1544,7 +1509,6 @@ class LineHeader:
         line_range = self.line_range
         opcode_base = self.opcode_base
         lengths = self.lengths
-        default_is_stmt = self.default_is_stmt
         paths = {}
 
         def path(number):
@@ -1561,9 +1525,6 @@ class LineHeader:
         file = 1
         line = 1
         column = 0
-        is_stmt = default_is_stmt
-        prologue_end = epilogue_begin = False
-        discriminator = 0
         while pos < end:
             opcode = data[pos]
             pos += 1
@@ -1576,10 +1537,7 @@ class LineHeader:
                     address += min_length * ((op_index + advance) // max_ops)
                     op_index = (op_index + advance) % max_ops
                 line += line_base + adjusted % line_range
-                sequence.append(Row(address, path(file), line, column, is_stmt, False,
-                                    prologue_end, epilogue_begin, discriminator))
-                prologue_end = epilogue_begin = False
-                discriminator = 0
+                sequence.append(Row(address, path(file), line, column, False))
             elif opcode == 0:
                 length, pos = uleb(data, pos)
                 if length == 0:
@@ -1589,8 +1547,7 @@ class LineHeader:
                     raise DwarfError("an extended opcode runs past the end of the line program")
                 sub = data[pos]
                 if sub == 1:
-                    sequence.append(Row(address, path(file), line, column, is_stmt, True,
-                                        prologue_end, epilogue_begin, discriminator))
+                    sequence.append(Row(address, path(file), line, column, True))
                     if in_code(sequence[0].address):
                         rows.extend(sequence)
                     sequence = []
@@ -1598,24 +1555,16 @@ class LineHeader:
                     file = 1
                     line = 1
                     column = 0
-                    is_stmt = default_is_stmt
-                    prologue_end = epilogue_begin = False
-                    discriminator = 0
                 elif sub == 2:
                     address = int.from_bytes(data[pos + 1:after], endian)
                     op_index = 0
-                elif sub == 4:
-                    discriminator = uleb(data, pos + 1)[0]
                 elif sub == 3 and self.version < 5:
                     # DW_LNE_define_file: one more file, numbered after the rest.
                     entry, _ = self.old_file(data, pos + 1, "the line program")
                     files[max(files, default=0) + 1] = entry
                 pos = after
             elif opcode == 1:
-                sequence.append(Row(address, path(file), line, column, is_stmt, False,
-                                    prologue_end, epilogue_begin, discriminator))
-                prologue_end = epilogue_begin = False
-                discriminator = 0
+                sequence.append(Row(address, path(file), line, column, False))
             elif opcode == 2:
                 advance, pos = uleb(data, pos)
                 if max_ops == 1:
@@ -1630,10 +1579,8 @@ class LineHeader:
                 file, pos = uleb(data, pos)
             elif opcode == 5:
                 column, pos = uleb(data, pos)
-            elif opcode == 6:
-                is_stmt = not is_stmt
-            elif opcode == 7:
-                pass
+            elif opcode in (6, 7):
+                pass        # negate_stmt, set_basic_block: nothing show-copies uses
             elif opcode == 8:
                 advance = (255 - opcode_base) // line_range
                 if max_ops == 1:
@@ -1645,10 +1592,8 @@ class LineHeader:
                 address += u16.unpack_from(data, pos)[0]
                 op_index = 0
                 pos += 2
-            elif opcode == 10:
-                prologue_end = True
-            elif opcode == 11:
-                epilogue_begin = True
+            elif opcode in (10, 11):
+                pass        # set_prologue_end, set_epilogue_begin
             elif opcode == 12:
                 _, pos = uleb(data, pos)
             else:

@@ -120,8 +120,6 @@ A renderer takes a Seen (cli.py): a Run (below), its Judgement (judge.py) and
 the travel lines (travel.py); it reads no JSON itself.
 """
 
-import struct
-
 from .errors import Broken  # noqa: F401 -- the model's own error, named here too
 from .handover import VERSION
 from .values import Recorded, walk
@@ -747,19 +745,3 @@ def check_ended(ended):
 
 def integer(data, endian, signed=False):
     return int.from_bytes(data, endian, signed=signed)
-
-
-def scalar(part, data, endian):
-    """The part's value read from its bytes: an int, a float, bytes of text,
-    or None where show-copies makes no claim about them."""
-    raw = part.take(data)
-    if part.kind in ("int", "bool", "pointer", "vptr"):
-        return integer(raw, endian, part.raw.get("signed", False))
-    if part.kind == "char":
-        return raw
-    if part.kind == "chars":
-        return raw.split(b"\0")[0]
-    if part.kind == "float" and len(raw) in (4, 8):
-        code = {4: "f", 8: "d"}[len(raw)]
-        return struct.unpack(("<" if endian == "little" else ">") + code, raw)[0]
-    return None

@@ -48,11 +48,6 @@ class Section:
         self._data = None
 
     @property
-    def compressed(self):
-        """True when the file holds this section compressed."""
-        return self._packing is not None
-
-    @property
     def data(self):
         """The section's bytes, decompressed (b"" for one that takes no room
         in the file). They are read from the file when first asked for."""

@@ -56,11 +56,6 @@ def call_target(arch_key, text):
     return target
 
 
-def is_return(arch_key, text):
-    """Whether the instruction leaves the function (a conditional return counts)."""
-    return _target(arch_key).returns(text)
-
-
 # ---- gdb's text --------------------------------------------------------------
 
 Instruction = namedtuple("Instruction", "prefixes mnemonic operands comment")
@@ -389,10 +384,6 @@ class X86:
                 return True, operand[1]
         return True, None
 
-    def returns(self, text):
-        ins = self.parse(text)
-        return ins.mnemonic is not None and x86_base(ins.mnemonic) in ("ret", "lret")
-
 
 def x86_base(name):
     """name without its size suffix, when it has one."""
@@ -519,9 +510,6 @@ class AArch64:
             return False, None
         return True, (number(ins.operands[0]) if ins.mnemonic == "bl" and ins.operands
                       else None)
-
-    def returns(self, text):
-        return self.parse(text).mnemonic in ("ret", "retaa", "retab")
 
 
 def a64_list_size(registers, replicate):
@@ -668,20 +656,6 @@ class Arm:
         if name not in ("bl", "blx"):
             return False, None
         return True, number(ins.operands[0]) if ins.operands else None
-
-    def returns(self, text):
-        ins = self.parse(text)
-        name = arm_name(ins.mnemonic)
-        ops = ins.operands
-        if name == "bx":
-            return ops == ["lr"]
-        if name == "mov":
-            return ops == ["pc", "lr"]
-        if name == "pop" or name.startswith("ldm"):
-            return bool(ops) and "pc" in arm_register_list(ops[-1])
-        if name == "ldr" and len(ops) == 3:
-            return ops[0] == "pc" and ops[1] == "[sp]"
-        return False
 
 
 def arm_name(mnemonic):
@@ -854,14 +828,6 @@ class S390:
         if ins.mnemonic in ("brasl", "bras", "jasl", "jas") and len(ins.operands) == 2:
             return True, number(ins.operands[1])
         return True, None
-
-    def returns(self, text):
-        ins = self.parse(text)
-        ops = ins.operands
-        return ((ins.mnemonic == "br" and ops == ["%r14"])
-                or (ins.mnemonic == "bcr" and ops == ["15", "%r14"])
-                or (ins.mnemonic == "b" and ops == ["0(%r14)"])
-                or (ins.mnemonic == "bc" and ops == ["15", "0(%r14)"]))
 
 
 def s390_register(text):

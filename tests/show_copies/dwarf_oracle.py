@@ -1,7 +1,7 @@
 """show_copies/dwarf.py against pyelftools, another reader of DWARF, on the
 programs that this build's compiler made from dwarf/*.cpp: each unit's
 functions with code (name and address ranges) and its line rows (address,
-file, line, column, is_stmt, end of sequence) must be the same. pyelftools
+file, line, column, end of sequence) must be the same. pyelftools
 reads an ELF file whole; of a PE file it is given the debug sections that
 objfile.py finds.
 
@@ -125,10 +125,7 @@ class Oracle:
                 continue
             number = state.file if version >= 5 else state.file - 1
             name = files[number].name if 0 <= number < len(files) else None
-            # pyelftools clears is_stmt as a sequence ends; that row only
-            # marks where the code ends, and is_stmt means nothing there.
             sequence.append((state.address, basename(name), state.line, state.column,
-                             bool(state.is_stmt) and not state.end_sequence,
                              bool(state.end_sequence)))
             if state.end_sequence:
                 if self.in_code(sequence[0][0]):
@@ -161,8 +158,7 @@ def ours(info):
     read = {}
     for unit in info.units:
         functions = [(f.name, tuple(sorted(f.ranges))) for f in info.functions if f.unit is unit]
-        rows = [(r.address, basename(r.file), r.line, r.column,
-                 bool(r.is_stmt) and not r.end_sequence, bool(r.end_sequence))
+        rows = [(r.address, basename(r.file), r.line, r.column, bool(r.end_sequence))
                 for r in unit.rows]
         read[unit.offset] = functions, rows
     return read

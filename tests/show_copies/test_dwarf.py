@@ -106,6 +106,12 @@ def named(unit, qualified):
     return [f for f in unit.functions + unit.only_inlined if f.qualified_name == qualified]
 
 
+def rows_in(function):
+    """The rows of function's unit that its ranges hold, ends of sequences left out."""
+    return [row for row in function.unit.rows if not row.end_sequence and
+            any(low <= row.address < high for low, high in function.ranges)]
+
+
 def one(unit, qualified):
     found = named(unit, qualified)
     assert len(found) == 1, (qualified, found)
@@ -153,15 +159,13 @@ class FixtureTest(unittest.TestCase):
             with self.subTest(name):
                 unit = own_unit(info)
                 for qualified, text in cases:
-                    lines = [f.decl_line for f in named(unit, qualified) if f.has_code]
+                    lines = [f.decl_line for f in named(unit, qualified) if f.ranges]
                     self.assertIn(PEOPLE.line(text), lines, qualified)
                 for function in unit.functions:
                     if function.decl_file is not None:
                         self.assertTrue(os.path.isabs(function.decl_file))
                 describe, = info.functions_named("describe")
                 self.assertEqual(os.path.basename(describe.decl_file), "people.cpp")
-                self.assertEqual(describe.linkage_name, "_Z8describeN6school6personE")
-                self.assertEqual(one(unit, "twice").linkage_name, "_Z5twicei")
                 self.assertFalse(describe.artificial)
                 self.assertTrue(one(unit, "school::person::~person").artificial)
                 lambdas = [f for f in unit.functions if f.name == "operator()"]
@@ -180,7 +184,7 @@ class FixtureTest(unittest.TestCase):
                 for function in unit.functions:
                     for low, high in function.ranges:
                         self.assertTrue(any(a <= low and high <= b for a, b in code), function)
-                    rows = info.rows_in(function)
+                    rows = rows_in(function)
                     self.assertTrue(rows, function)
                     for row in rows:
                         self.assertIs(info.function_at(row.address), function)
@@ -190,7 +194,7 @@ class FixtureTest(unittest.TestCase):
                 for function in own_functions(unit):
                     if function.decl_line is None or function.artificial:
                         continue
-                    rows = info.rows_in(function)
+                    rows = rows_in(function)
                     first = min(rows, key=lambda row: row.address)
                     self.assertEqual(first.address, function.ranges[0][0])
                     # Clang starts a function at its name, GCC at its "{".
@@ -209,7 +213,7 @@ class FixtureTest(unittest.TestCase):
                 copies = [f for f in info.functions if f.qualified_name == "twice"]
                 self.assertTrue(copies)
                 self.assertEqual(len({tuple(f.ranges) for f in copies}), 1, copies)
-                self.assertTrue(one(own_unit(info, "second.cpp"), "doubled").has_code)
+                self.assertTrue(one(own_unit(info, "second.cpp"), "doubled").ranges)
                 # Nor does a row of the discarded copy stay, where the linker
                 # left it at address 0.
                 code = [(s.address, s.address + s.size) for s in obj.sections.values() if s.code]
@@ -228,7 +232,7 @@ class FixtureTest(unittest.TestCase):
         ]
         for name, obj, info in self.each(PLAIN):
             with self.subTest(name):
-                rows = {(row.line, row.column) for row in info.rows_in(info.functions_named(
+                rows = {(row.line, row.column) for row in rows_in(info.functions_named(
                     "describe")[0])}
                 for callee, text in calls:
                     line, column = PEOPLE.column(text)
@@ -245,7 +249,7 @@ class FixtureTest(unittest.TestCase):
                 twice = one(own_unit(info), "twice")
                 line = PEOPLE.lines[twice.decl_line - 1]
                 columns = set()
-                for row in info.rows_in(twice):
+                for row in rows_in(twice):
                     self.assertEqual(row.line, twice.decl_line)
                     self.assertLessEqual(row.column, len(line))
                     columns.add(row.column)
@@ -264,8 +268,6 @@ class FixtureTest(unittest.TestCase):
                 if name in PLAIN:
                     # Only the library's always_inline functions are inlined.
                     self.assertEqual(own_functions(unit, unit.only_inlined), [])
-                    for function in unit.functions:
-                        self.assertEqual(function.call_sites, 0, function)
                     for function in own_functions(unit):
                         self.assertEqual(function.inlined, [], function)
                     # GCC marks every function at -O0, but a function that calls
@@ -275,10 +277,8 @@ class FixtureTest(unittest.TestCase):
                     continue
                 for function in unit.functions:
                     self.assertTrue(ALL_CALLS & set(function.marks), function)
-                if name == "O2":
-                    self.assertGreater(describe.call_sites, 0)
                 number_of = one(unit, "school::person::number_of")
-                self.assertFalse(number_of.has_code)
+                self.assertFalse(number_of.ranges)
                 self.assertIn("describe", number_of.inlined_into)
                 self.assertIn("school::person::number_of", describe.inlined)
                 self.assertIn(number_of, unit.only_inlined)
@@ -291,11 +291,9 @@ class FixtureTest(unittest.TestCase):
                 unit = own_unit(info, "pragma.cpp")
                 fast = one(unit, "fast")
                 self.assertTrue(ALL_CALLS & set(fast.marks))
-                self.assertGreater(fast.call_sites, 0)
                 for other in ("plain", "main"):
                     function = one(unit, other)
                     self.assertFalse(ALL_CALLS & set(function.marks), other)
-                    self.assertEqual(function.call_sites, 0)
 
     def test_md5_is_the_source_files(self):
         checked = 0
@@ -304,7 +302,7 @@ class FixtureTest(unittest.TestCase):
                 source = source_of(name)
                 unit = own_unit(info, source)
                 # Files count from 1 before version 5, in which file 0 is the unit's own.
-                if unit.line_version == 5:
+                if unit.line_header().version == 5:
                     self.assertEqual(os.path.basename(unit.files[0].path), source)
                 else:
                     self.assertEqual(min(unit.files), 1)
@@ -338,13 +336,17 @@ class FixtureTest(unittest.TestCase):
 
         def facts(info):
             unit = own_unit(info)
-            return ([(f.qualified_name, f.linkage_name, f.decl_line, f.ranges, f.marks)
+            return ([(f.qualified_name, f.decl_file, f.decl_line, f.ranges, f.marks)
                      for f in unit.functions],
                     [row._replace(file=os.path.basename(row.file)) for row in unit.rows])
 
         for name, obj, info in self.each(["gz", "gz_gnu"]):
             with self.subTest(name):
-                self.assertTrue(obj.section(".debug_info").compressed)
+                # The sections really are packed in the file: .zdebug_ by name,
+                # or gABI's flag.
+                self.assertTrue(b".zdebug_info" in open(FIXTURES[name], "rb").read()
+                                if name == "gz_gnu" else
+                                obj.section(".debug_info").flags & objfile.SHF_COMPRESSED)
                 self.assertEqual(facts(info), facts(plain))
 
     def test_windows_addresses_hold_the_image_base(self):
@@ -787,8 +789,6 @@ class TreeTest(unittest.TestCase):
         self.assertEqual((method.name, method.decl_line, method.marks),
                          ("method", 5, ("DW_AT_call_all_calls",)))
         self.assertEqual(caller.marks, ("DW_AT_GNU_all_call_sites",))
-        self.assertEqual(caller.call_sites, 3)
-        self.assertEqual(by_name["caller::nested"].call_sites, 1)
         self.assertEqual(caller.inlined, ["ns::c::method", "only"])
         self.assertEqual(method.inlined_into, ["caller"])
         self.assertTrue(by_name["caller::(anonymous class)::local"].artificial)
@@ -878,17 +878,15 @@ class LineTest(unittest.TestCase):
                 rows = self.read(debug, 4, at).rows
                 step = (255 - opcode_base) // 12 * 4
                 after = CODE + 12 + 8 + step + 0x100
-                expected = [
-                    (CODE, "/work/a.c", 10, 7, True, False, opcode_base > 10, False, 0),
-                    (CODE + 20, "/work/a.c", 10, 7, False, False, False, False, 5)]
+                # The opcodes that mark rows (negate_stmt, set_discriminator,
+                # prologue_end, epilogue_begin) are read past: nothing uses them.
+                expected = [(CODE, "/work/a.c", 10, 7, False),
+                            (CODE + 20, "/work/a.c", 10, 7, False)]
                 if opcode_base > 10:
-                    expected.append((CODE + 20, "/work/a.c", 10, 7, False, False, False,
-                                     True, 0))
-                expected += [(after, "/work/include/b.h", 10, 7, False, False, False,
-                              False, 0),
-                             (after, "/work/include/b.h", 10, 7, False, True, False,
-                              False, 0),
-                             (CODE + 0x800, "/work/a.c", 1, 0, True, False, False, False, 0)]
+                    expected.append((CODE + 20, "/work/a.c", 10, 7, False))
+                expected += [(after, "/work/include/b.h", 10, 7, False),
+                             (after, "/work/include/b.h", 10, 7, True),
+                             (CODE + 0x800, "/work/a.c", 1, 0, False)]
                 self.assertEqual([tuple(row) for row in rows], expected)
 
     def test_file_tables_of_each_version(self):
@@ -1083,7 +1081,6 @@ class ObjFileTest(unittest.TestCase):
                 for name in (".debug_info", ".debug_str", ".debug_line"):
                     self.assertEqual(obj.section(name).data, text, name)
                     self.assertEqual(obj.section(name).size, len(text), name)
-                self.assertTrue(obj.section(".debug_str").compressed)
                 self.assertNotIn(".zdebug_str", obj.sections)
 
     def test_pe_long_names_and_image_base(self):

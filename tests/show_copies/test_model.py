@@ -4,7 +4,8 @@ order, and a recording that is not whole refused with what is wrong with it."""
 import unittest
 
 from recorded import RECORDINGS, part, record, run, set_byte
-from show_copies.model import Broken, Layout, Run, scalar
+from show_copies.model import Broken, Layout, Run
+from show_copies.words import value_words
 
 
 def rows(layout):
@@ -71,22 +72,23 @@ class ValueTest(unittest.TestCase):
                 dict(path="v", offset=0, size=size, kind=kind, **more)]}).parts[0]
 
         cases = [
-            (one("int", 4, signed=True), "f9ffffff", "little", -7),
-            (one("int", 4, signed=True), "fffffff9", "big", -7),
-            (one("int", 4, signed=False), "f9ffffff", "little", 0xfffffff9),
-            (one("int", 2, signed=True), "07cf", "big", 1999),
-            (one("bool", 1), "01", "big", 1),
-            (one("float", 4), "0000c03f", "little", 1.5),
-            (one("float", 8), "3ff8000000000000", "big", 1.5),
+            (one("int", 4, signed=True), "f9ffffff", "little", "-7"),
+            (one("int", 4, signed=True), "fffffff9", "big", "-7"),
+            (one("int", 4, signed=False), "f9ffffff", "little", "4294967289"),
+            (one("int", 2, signed=True), "07cf", "big", "1999"),
+            (one("bool", 1), "01", "big", "true"),
+            (one("float", 4), "0000c03f", "little", "1.5"),
+            (one("float", 8), "3ff8000000000000", "big", "1.5"),
             (one("pointer", 8, pointee="text", target=None, type="char *"),
-             "00000040028031ce", "big", 0x40028031ce),
-            (one("chars", 6), "4a6f686e0041", "little", b"John"),
-            (one("chars", 4), "4a6f686e", "little", b"John"),
-            (one("float", 2), "3c00", "little", None),
+             "00000040028031ce", "big", "0x40028031ce"),
+            (one("chars", 6), "4a6f686e0041", "little", '"John"'),
+            (one("chars", 4), "4a6f686e", "little", '"John" (no terminator)'),
+            (one("float", 2), "3c00", "little", ""),
         ]
         for part_, raw, endian, expected in cases:
             with self.subTest(kind=part_.kind, raw=raw, endian=endian):
-                self.assertEqual(scalar(part_, bytes.fromhex(raw), endian), expected)
+                self.assertEqual(value_words(part_, bytes.fromhex(raw), None, "t", endian),
+                                 expected)
 
     def test_each_target_reads_boys_no_from_its_own_bytes(self):
         cases = [("x86-64", "14000000"), ("i386", "14000000"), ("aarch64", "14000000"),
@@ -98,7 +100,8 @@ class ValueTest(unittest.TestCase):
                 boy = one.argument("before", 0)
                 no, _ = boy.part_values()[0]
                 self.assertEqual(boy.data[:4].hex(), raw)
-                self.assertEqual(scalar(no, boy.data, one.endian), 20)
+                self.assertEqual(value_words(no, no.take(boy.data), None, boy.variable,
+                                             one.endian), "20")
 
     def test_a_pointer_is_followed_in_the_targets_byte_order(self):
         for name in ("shallow_copy", "shallow_copy-s390x"):

@@ -12,7 +12,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "show-copies"))
 
 from show_copies.operands import (Access, NotACall, accesses, call_target, may_call,  # noqa: E402,E501
-                                  is_call, is_return)
+                                  is_call)
 
 
 def read(base=None, displacement=0, size=None, index=None, scale=1, absolute=None):
@@ -393,12 +393,11 @@ class Operands(unittest.TestCase):
             for text, expected, flow in table:
                 with self.subTest(arch=arch, text=text):
                     if expected is BAD:
-                        for ask in (is_call, call_target, is_return):
+                        for ask in (is_call, call_target):
                             self.assertRaises(ValueError, ask, arch, text)
                         continue
                     calls = isinstance(flow, tuple)
                     self.assertEqual(is_call(arch, text), calls)
-                    self.assertEqual(is_return(arch, text), flow == RETURN)
                     if calls:
                         self.assertEqual(call_target(arch, text), flow[1])
                         # The quick look that passes over what is no call

@@ -201,6 +201,14 @@ def differences(name, path):
                 unread.append("the line rows of %s unit 0x%x (%s: %s)"
                               % (name, cu.cu_offset, type(error).__name__, error))
                 continue
+            top = cu.get_top_DIE()
+            if not their_rows and rows and (top.tag in (None, "DW_TAG_skeleton_unit") or any(
+                    attr in top.attributes for attr in ("DW_AT_dwo_name", "DW_AT_GNU_dwo_name"))):
+                # A skeleton unit whose DIE pyelftools cannot read (GNU's split
+                # DWARF 4, on some targets) gives it no line program.
+                unread.append("the line rows of %s unit 0x%x (pyelftools reads no line "
+                              "program for its skeleton unit)" % (name, cu.cu_offset))
+                continue
             if their_rows != rows:
                 first = next((i for i, (a, b) in enumerate(zip(their_rows, rows)) if a != b),
                              min(len(rows), len(their_rows)))

@@ -91,13 +91,14 @@ def frames(arch, word, endian, facts, stack_low, stack):
         rule = one.get("rule") or {}
         saved = {int(number): offset for number, offset in (rule.get("saved") or {}).items()}
         trusted = cfa is not None
+        signed = False
         if trusted and one.get("returns_to") is not None:
             offset = saved.get(one.get("return_column"))
             found = word_at(stack, stack_low, cfa + offset, word, endian) \
                 if offset is not None else None
-            # A 32-bit Arm return address keeps the Thumb state in its low bit.
-            mask = ~1 if arch == "armhf" else ~0
-            trusted = found is not None and found & mask == one["returns_to"]["address"] & mask
+            trusted = found is not None and \
+                plain_address(arch, found) == plain_address(arch, one["returns_to"]["address"])
+            signed = trusted and arch == "aarch64" and found != one["returns_to"]["address"]
         if trusted:
             for number, offset in sorted(saved.items(), key=lambda item: item[1]):
                 name = register_name(arch, number)
@@ -107,6 +108,8 @@ def frames(arch, word, endian, facts, stack_low, stack):
                         ", back into %s after the call at line %s" % (to["function"], to["line"])
                         if to and to.get("line") and to.get("function") else
                         ", back into %s" % to["function"] if to and to.get("function") else "")
+                    if signed:
+                        words += ", signed by pointer authentication"
                     slots.append(dict(slot(cfa + offset, word, "return address", words),
                                       register=name))
                 else:
@@ -161,6 +164,17 @@ def prologue_slots(arch, word, one):
             found.append(slot(address, word, "result pointer",
                               "the hidden pointer to where the result goes"))
     return found
+
+
+def plain_address(arch, address):
+    """A code address without what the target keeps in its spare bits: a
+    32-bit Arm one's Thumb state in bit 0, a 64-bit Arm one's pointer
+    authentication code above its 48 bits of address."""
+    if arch == "armhf":
+        return address & ~1
+    if arch == "aarch64":
+        return address & ((1 << 48) - 1)
+    return address
 
 
 def sp_name(arch):

@@ -210,6 +210,7 @@ class Reading:
         self.returned = None
         self.lines = {}         # the source line each moment stopped at
         self.frame_facts = {}   # what frames.py names each moment's frames from
+        self.frame_variables = {}   # (function, CFA): the variables named in that frame
         self.steps = []         # the routine's statements, one after another
         self.previous = None    # the statement of the routine that ran last
         self.last_moment = None
@@ -346,6 +347,14 @@ class Reading:
         sps = [one["registers"].get(frames.sp_name(self.arch_key)) for one in facts]
         for one in facts:
             one["cfa"] = frames.cfa_of(self.arch_key, one, self.word_at)
+            # A frame's variables stay where they are while it lives: where
+            # gdb cannot name them in a caller's frame now (qemu unwinds a
+            # signed return address as it is), they are those it named there.
+            key = (one["function"], one["cfa"])
+            if one["variables"]:
+                self.frame_variables[key] = one["variables"]
+            elif one["cfa"] is not None:
+                one["variables"] = self.frame_variables.get(key, [])
         cfas = [one["cfa"] for one in facts]
         if None in sps or None in cfas:
             return {"facts": facts, "low": None, "stack": ""}
@@ -371,7 +380,9 @@ class Reading:
 
     def frame_facts_of(self, frame, newest):
         """One frame's FACTS for frames.py."""
-        pc = int(frame.pc())
+        # Under qemu, gdb unwinds a signed return address (pointer
+        # authentication) as it is: the code it returns to lies below.
+        pc = frames.plain_address(self.arch_key, int(frame.pc()))
         # A caller's pc is the return address: the call lies just before it.
         at = pc - self.bias - (0 if newest else 1)
         rule = self.cfi.rule_at(at)
@@ -384,10 +395,12 @@ class Reading:
         older = older_of(frame)
         returns_to = None
         if older is not None:
+            back = frames.plain_address(self.arch_key, int(older.pc()))
             # The line of the call itself: the return address may lie on the next.
-            line = gdb.find_pc_line(older.pc() - 1).line
-            returns_to = {"address": int(older.pc()), "function": self.frame_function(older),
-                          "line": line or None}
+            line = gdb.find_pc_line(back - 1).line
+            called = self.program.dwarf.function_at(back - 1 - self.bias)
+            returns_to = {"address": back, "function": self.frame_function(older) or
+                          (called.name if called is not None else None), "line": line or None}
         function = self.program.dwarf.function_at(at)
         prologue = []
         if function is not None and function.ranges:
@@ -398,7 +411,7 @@ class Reading:
                             self.instructions(entry, min(later[0], entry + 256))]
         variables = []
         try:
-            block = frame.block()
+            block = frame.block() if pc == int(frame.pc()) else gdb.block_for_pc(pc - 1)
         except RuntimeError:
             block = None
         while block is not None:
@@ -410,7 +423,8 @@ class Reading:
             if block.function is not None:
                 break
             block = block.superblock
-        return {"function": self.frame_function(frame) or "0x%x" % pc, "pc": pc,
+        return {"function": self.frame_function(frame) or
+                (function.name if function is not None else "0x%x" % pc), "pc": pc,
                 "registers": registers,
                 "rule": {"cfa": list(rule.cfa) if rule and rule.cfa else None,
                          "saved": {str(n): o for n, o in rule.saved.items()} if rule else {}},

@@ -146,6 +146,24 @@ class FramesTest(unittest.TestCase):
         found = frames.frames("armhf", 4, "little", [one], SP, data)
         self.assertIn("return address", [slot["what"] for slot in found[0]["slots"]])
 
+    def test_a_signed_return_address_is_the_call_s_with_its_code_above(self):
+        one = {"function": "f", "pc": 0x5500000b40, "registers": {"sp": SP, "x29": SP},
+               "rule": {"cfa": [31, 16], "saved": {"30": -8, "29": -16}}, "return_column": 30,
+               "returns_to": {"address": 0x5500000c00, "function": "main", "line": 3},
+               "variables": [], "prologue": []}
+        for saved, named in ((0x5500000c00, "return address, back"),
+                             (0x2f005500000c00, "return address, back into main after the "
+                                                "call at line 3, signed by pointer"),
+                             (0x5500000c04, None)):
+            with self.subTest(hex(saved)):
+                data = bytes(8) + saved.to_bytes(8, "little")
+                found = frames.frames("aarch64", 8, "little", [one], SP, data)
+                words = [slot["words"] for slot in found[0]["slots"]
+                         if slot["what"] == "return address"]
+                self.assertEqual(bool(words), named is not None)
+                if named:
+                    self.assertTrue(words[0].startswith(named), words)
+
     def test_the_prologue_names_the_canary_and_the_hidden_result_pointer(self):
         prologue = [[0x1100, "push   %rbp"], [0x1101, "mov    %rsp,%rbp"],
                     [0x1104, "mov    %rdi,-0x18(%rbp)"], [0x1108, "mov    %fs:0x28,%rax"],

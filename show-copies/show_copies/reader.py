@@ -1129,6 +1129,11 @@ class Reading:
         self.add_memory(travel["back"], addresses, size)
         result, stored = self.result(routine, return_type, site, unit, parameters, returning)
         after, later = self.after_the_call(routine, site, caller_key, before, stored, result)
+        if result is not None and result.get("passed") and \
+                not called(result["passed"], later["calls"]):
+            # The text reads as a call (new point(f(a))), but nothing was
+            # called with the result: a record copied as its bytes.
+            result["passed"] = None
         return {
             "version": VERSION,
             "target": {"arch": self.arch_key, "endian": self.endian,
@@ -1899,6 +1904,14 @@ def on_disk(path):
     """The bytes of a path from the debug information, whatever the file
     system encoding of gdb's Python."""
     return path.encode("utf-8", "surrogateescape")
+
+
+def called(name, calls):
+    """Whether calls (the names of the functions the statement called after
+    the call) hold the function that name, as the text has it, names."""
+    def last(one):
+        return re.sub(r"<.*>$", "", re.sub(r"\(.*\)$", "", one or "")).split("::")[-1]
+    return any(last(one) == last(name) for one in calls if one)
 
 
 def register_bits(value):

@@ -9,10 +9,13 @@ Three ways to start it:
   wine     Wine runs the Windows gdbserver.exe, which starts it and waits for
            i686-w64-mingw32-gdb on a local TCP port (32-bit Windows).
 Whatever the way, the program runs and nothing else: gdb starts it without a
-shell and loads no script from beside it, and it runs in a session of its
-own, without the user's terminal; what it leaves running is stopped.
+shell and loads no script from beside it, gdb's Python reads none of the
+user's PYTHON* variables or site files, and the program runs in a session of
+its own, with the user's standard input as it is or, on a terminal, a
+pseudo-terminal of its own (relay.py); what it leaves running is stopped.
 """
 
+import contextlib
 import json
 import os
 import platform
@@ -24,6 +27,7 @@ import tempfile
 import threading
 import time
 
+from . import relay
 from .errors import Cannot
 from .handover import CONFIG_VARIABLE
 
@@ -33,8 +37,11 @@ GDBSERVER_EXE = "/usr/share/win32/gdbserver.exe"
 LISTENING = re.compile(rb"Listening on port (\d+)")
 # How long gdb may take to reach the call, and how long the program may go
 # on once every moment was read (it may wait for input, or never end).
+# Time the program spends waiting for keys on its terminal does not count.
 GDB_SECONDS = 30
 AFTER_SECONDS = 3
+# How often to look whether the program is reading its input.
+LOOK_SECONDS = 0.25
 # A unix socket's path must fit in sockaddr_un (108 bytes with its NUL).
 SOCKET_PATH_MAX = 100
 
@@ -93,12 +100,14 @@ def read_file(path):
 
 
 class Result:
-    def __init__(self, moments, output, errors, debugger):
+    def __init__(self, moments, output, errors, debugger, shown=False):
         self.moments = moments
         self.output = output
         self.errors = errors
         # What read the run, in words: "gdb-multiarch under qemu-s390x".
         self.debugger = debugger
+        # The output was shown to the learner as the program wrote it.
+        self.shown = shown
 
 
 def last_words(text):
@@ -106,8 +115,8 @@ def last_words(text):
     return lines[-1] if lines else "nothing"
 
 
-def session_members(session):
-    """The processes of a session, from /proc: what the program left running."""
+def processes():
+    """Each process's id, parent, session and terminal, from /proc."""
     found = []
     for name in os.listdir("/proc"):
         if not name.isdigit():
@@ -116,16 +125,99 @@ def session_members(session):
             with open("/proc/%s/stat" % name, "rb") as file:
                 stat = file.read()
             fields = stat[stat.rindex(b")") + 2:].split()
-            if int(fields[3]) == session:
-                found.append(int(name))
+            found.append((int(name), int(fields[1]), int(fields[3]), int(fields[4])))
         except (OSError, ValueError, IndexError):
             continue
     return found
 
 
-def end_session(process, whole=True):
-    """Stops the process and, whole, every process left in its session."""
-    members = session_members(process.pid) if whole else []
+def session_members(session, terminal=None):
+    """The processes of a session, and of the session whose terminal is the
+    device terminal: what the program left running."""
+    return [pid for pid, _, sid, tty in processes()
+            if sid == session or terminal is not None and tty == terminal]
+
+
+def descendants(pid):
+    """The processes that pid started, and theirs."""
+    children = {}
+    for child, parent, _, _ in processes():
+        children.setdefault(parent, []).append(child)
+    found, todo = [], list(children.get(pid, ()))
+    while todo:
+        found.append(todo.pop())
+        todo.extend(children.get(found[-1], ()))
+    return found
+
+
+# The system calls that read (read, readv, pread64) by the kind of machine
+# and the word of the process making them: a 32-bit program on a 64-bit
+# kernel makes the 32-bit machine's calls.
+READS = {("x86", 64): (0, 19, 17), ("x86", 32): (3, 145, 180),
+         ("arm", 64): (63, 65, 67), ("arm", 32): (3, 145, 180), ("s390x", 64): (3, 145, 180)}
+KINDS = [(r"x86_64|amd64|i[3-6]86", "x86"), (r"aarch64|arm64|armv\d+\w*l", "arm"),
+         (r"s390x", "s390x")]
+
+
+def word_of(pid):
+    """32 or 64: the word of the program that the process runs."""
+    try:
+        with open("/proc/%d/exe" % pid, "rb") as file:
+            head = file.read(5)
+    except OSError:
+        return None
+    return {b"\x7fELF\x01": 32, b"\x7fELF\x02": 64}.get(head)
+
+
+def reading_from(pids, source):
+    """Whether a thread of the processes pids waits in a read of source, the
+    file or pipe or terminal that /proc names the program's input."""
+    kind = next((name for pattern, name in KINDS
+                 if re.fullmatch(pattern, platform.machine())), None)
+    for pid in pids:
+        reads = READS.get((kind, word_of(pid)), ())
+        try:
+            tasks = os.listdir("/proc/%d/task" % pid)
+        except OSError:
+            continue
+        for task in tasks:
+            try:
+                with open("/proc/%d/task/%s/syscall" % (pid, task)) as file:
+                    call = file.read().split()
+                if len(call) > 1 and int(call[0]) in reads and \
+                        os.readlink("/proc/%d/fd/%d" % (pid, int(call[1], 16))) == source:
+                    return True
+            except (OSError, ValueError):
+                continue
+    return False
+
+
+class Watch:
+    """What tells that the program waits for its input: source, what /proc
+    names that input; under, the process it runs under (found once that is
+    started), itself among those that may read it or not, or anywhere: any
+    process may be the program (Wine starts it apart). Patient: on a
+    terminal, where the time it waits for the learner's keys does not count."""
+
+    def __init__(self, source, patient=False, itself=False, anywhere=False):
+        self.source, self.patient, self.itself = source, patient, itself
+        self.anywhere = anywhere
+        self.under = None
+
+    def reading(self):
+        if self.source is None or self.under is None:
+            return False
+        if self.anywhere:
+            pids = [pid for pid, _, _, _ in processes() if pid != os.getpid()]
+        else:
+            pids = descendants(self.under) + ([self.under] if self.itself else [])
+        return reading_from(pids, self.source)
+
+
+def end_session(process, whole=True, terminal=None):
+    """Stops the process and, whole, every process left in its session and
+    in the session of the terminal device named."""
+    members = session_members(process.pid, terminal) if whole else []
     for pid in [process.pid] + members:
         try:
             os.kill(pid, signal.SIGKILL)
@@ -151,17 +243,25 @@ def gdb_words(log, returncode):
 
 
 def run_gdb(gdb, program, work, config, early=(), output=None, errors=None, whole=True,
-            errors_are_gdbs=False):
+            errors_are_gdbs=False, stdin=subprocess.DEVNULL, watch=None, terminal=None):
     """Runs gdb with the reader on program; returns what the reader wrote.
-    gdb's own words go to a log; its standard output and error, which the
-    program inherits when gdb starts it, go to output and errors (gdb's
-    alone where errors_are_gdbs: the program runs elsewhere)."""
+    gdb's own words go to a log; its standard input, output and error, which
+    the program inherits when gdb starts it, come from stdin and go to
+    output and errors (gdb's alone where errors_are_gdbs: the program runs
+    elsewhere). watch tells when the program waits for input; terminal is the
+    device of the program's own terminal, if gdb gives it one."""
     result = work.path("moments.json")
     log = work.path("gdb.log")
     config = dict(config, result=result, program=os.path.abspath(program))
     with open(work.path("config.json"), "w") as file:
         json.dump(config, file)
-    command = [gdb, "-nx", "-batch", "-q", "-iex", "set debuginfod enabled off",
+    # gdb's Python reads no PYTHON* variable (an early setting, or it comes
+    # too late) and no site file of the user's (from HOME, set for gdb alone).
+    command = [gdb, "-nx", "-batch", "-q", "-eiex", "set python ignore-environment on",
+               "-iex", "set debuginfod enabled off",
+               # The C library's separate debug files, which the reading does
+               # not need, take longer to load than the program's own.
+               "-iex", "set debug-file-directory /nonexistent",
                "-iex", "set logging file %s" % log, "-iex", "set logging redirect on",
                "-iex", "set logging debugredirect on", "-iex", "set logging enabled on",
                "-iex", "set auto-load off",
@@ -172,13 +272,13 @@ def run_gdb(gdb, program, work, config, early=(), output=None, errors=None, whol
         command += ["-iex", line]
     # An absolute path: a name that starts with "-" is never an option.
     command += ["-x", READER, os.path.abspath(program)]
-    env = dict(os.environ, **{CONFIG_VARIABLE: work.path("config.json")})
+    env = dict(os.environ, **{CONFIG_VARIABLE: work.path("config.json")}, **gdb_home(work))
     out = open(output or os.devnull, "wb")
     err = open(errors or os.devnull, "wb")
     try:
-        # A session of its own: no terminal for the program, and all that it
-        # starts can be found and stopped.
-        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+        # A session of its own: no terminal for gdb, and all that it starts
+        # can be found and stopped.
+        process = subprocess.Popen(command, stdin=stdin, stdout=out, stderr=err,
                                    env=env, start_new_session=True)
     except OSError as error:
         raise Cannot("cannot start %s: %s" % (gdb, error.strerror))
@@ -186,12 +286,15 @@ def run_gdb(gdb, program, work, config, early=(), output=None, errors=None, whol
         out.close()
         err.close()
     name = os.path.basename(gdb)
+    watch = watch or Watch(None)
+    if watch.under is None:
+        watch.under = process.pid
     try:
-        moments = wait_for_reader(process, result, name)
+        moments = wait_for_reader(process, result, name, watch)
     except BaseException:
-        end_session(process, whole)
+        end_session(process, whole, terminal)
         raise
-    end_session(process, whole)
+    end_session(process, whole, terminal)
     if os.environ.get("SHOW_COPIES_DEBUG"):
         print(read_file(log).decode("utf-8", "replace"))
     if moments is None:
@@ -205,12 +308,20 @@ def run_gdb(gdb, program, work, config, early=(), output=None, errors=None, whol
     return moments
 
 
-def wait_for_reader(process, result, name):
+def wait_for_reader(process, result, name, watch):
     """The moments the reader wrote: once the program is through the call,
-    it may go on for AFTER_SECONDS before it is stopped."""
-    deadline = time.monotonic() + GDB_SECONDS
+    it may go on for AFTER_SECONDS before it is stopped. The clock stops
+    while a patient watch sees the program wait for the learner's keys."""
+    clock, last, look = 0.0, time.monotonic(), 0.0
+    reading = False
     read_at = None
     while True:
+        now = time.monotonic()
+        if watch.patient and now >= look:
+            reading, look = watch.reading(), now + LOOK_SECONDS
+        if not reading:
+            clock += now - last
+        last = now
         done = process.poll() is not None
         if os.path.exists(result):
             moments = load(result)
@@ -218,16 +329,40 @@ def wait_for_reader(process, result, name):
                                         "refusal" in moments):
                 return moments
             if read_at is None:
-                read_at = time.monotonic()
-            elif time.monotonic() - read_at > AFTER_SECONDS:
+                read_at = clock
+            elif clock - read_at > AFTER_SECONDS:
                 moments = dict(moments, ended={"how": "running"})
                 return moments
         elif done:
             return None
-        elif time.monotonic() > deadline:
+        elif clock > GDB_SECONDS:
+            if watch.reading():
+                raise Cannot("the program was reading its input when %s was stopped, %d s "
+                             "on, before the call: give it its input (show-copies PROGRAM "
+                             "< FILE)" % (name, GDB_SECONDS))
             raise Cannot("the program did not reach the call within %d s, so %s was stopped"
                          % (GDB_SECONDS, name))
         time.sleep(0.005)
+
+
+def home_moves():
+    """Whether gdb can give the program the user's HOME back as it is: gdb
+    drops the spaces at either end of a value it is given."""
+    home = os.environ.get("HOME")
+    return home is None or home == home.strip() and "\n" not in home
+
+
+def gdb_home(work):
+    """gdb's HOME, where its Python finds no site file of the user's."""
+    return {"HOME": work.dir} if home_moves() else {}
+
+
+def home_back():
+    """What gives a program that gdb starts the user's HOME again."""
+    if not home_moves():
+        return []
+    home = os.environ.get("HOME")
+    return ["unset environment HOME"] if home is None else ["set environment HOME=" + home]
 
 
 def load(path):
@@ -238,18 +373,30 @@ def load(path):
         return None
 
 
-def native(program, arch, work, function):
+def native(program, arch, work, function, on_terminal=False):
     gdb = need("gdb", "gdb")
     config = reader_config(arch, "run", function)
     # No shell between gdb and the program: a file name is only a name. The
     # program gets the caller's environment, without the reader's own
     # variable (whose length would move the program's stack).
-    moments = run_gdb(gdb, program, work, config,
-                      ["set startup-with-shell off", "unset environment " + CONFIG_VARIABLE],
-                      output=work.path("output"),
-                      errors=work.path("errors"))
-    return Result(moments, read_file(work.path("output")), read_file(work.path("errors")),
-                  "gdb")
+    early = ["set startup-with-shell off", "unset environment " + CONFIG_VARIABLE] + \
+        home_back()
+    if not on_terminal:
+        moments = run_gdb(gdb, program, work, config, early, output=work.path("output"),
+                          errors=work.path("errors"), stdin=relay.given_input(),
+                          watch=Watch(relay.opened(0)))
+        return Result(moments, read_file(work.path("output")), read_file(work.path("errors")),
+                      "gdb")
+    lent = relay.Pseudo()
+    try:
+        # gdb makes the terminal the program's own, in a session of its own.
+        with lent:
+            moments = run_gdb(gdb, program, work, config,
+                              early + ["set inferior-tty " + lent.name],
+                              watch=Watch(lent.name, patient=True), terminal=lent.device)
+    finally:
+        lent.close()
+    return Result(moments, bytes(lent.output), b"", "gdb", shown=True)
 
 
 def reader_config(arch, start, function):
@@ -271,7 +418,7 @@ def wait_until(process, ready, what, seconds=10.0):
     return True
 
 
-def under_qemu(program, arch, work, function):
+def under_qemu(program, arch, work, function, on_terminal=False):
     if arch.qemu is None:
         raise Cannot("this %s machine cannot run %s programs" % (platform.machine(), arch.title))
     qemu = need(arch.qemu, "qemu-user")
@@ -282,27 +429,46 @@ def under_qemu(program, arch, work, function):
                      % (sysroot, arch.libraries))
     sock = work.socket_path()
     output, errors = work.path("output"), work.path("errors")
-    with open(output, "wb") as out, open(errors, "wb") as err:
-        try:
-            process = subprocess.Popen([qemu, "-L", sysroot, "-g", sock,
-                                        os.path.abspath(program)],
-                                       stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                       start_new_session=True)
-        except OSError as error:
-            raise Cannot("cannot start %s: %s" % (qemu, error.strerror))
+    command = [qemu, "-L", sysroot, "-g", sock, os.path.abspath(program)]
+    lent = relay.Pseudo() if on_terminal else None
     try:
-        if not wait_until(process, lambda: os.path.exists(sock), arch.qemu):
-            raise Cannot("%s could not start the program (status %d): %s"
-                         % (arch.qemu, process.returncode,
-                            last_words(read_file(errors).decode("utf-8", "replace"))))
-        config = reader_config(arch, "target remote " + sock, function)
-        moments = run_gdb(gdb, program, work, config, ["set sysroot " + sysroot],
-                          output=work.path("gdb.out"), errors=work.path("gdb.err"),
-                          errors_are_gdbs=True)
+        with open(output, "wb") as out, open(errors, "wb") as err:
+            if lent is None:
+                process = subprocess.Popen(command, stdin=relay.given_input(), stdout=out,
+                                           stderr=err, start_new_session=True)
+            else:
+                # qemu in a session of its own whose terminal is the program's.
+                process = subprocess.Popen([need("setsid", "util-linux"), "--ctty"] + command,
+                                           stdin=lent.slave, stdout=lent.slave,
+                                           stderr=lent.slave)
+    except (OSError, Cannot) as error:
+        if lent is not None:
+            lent.close()
+        if isinstance(error, Cannot):
+            raise
+        raise Cannot("cannot start %s: %s" % (qemu, error.strerror))
+    watch = Watch(lent.name if lent else relay.opened(0), patient=lent is not None,
+                  itself=True)
+    watch.under = process.pid
+    try:
+        with lent or contextlib.nullcontext():
+            if not wait_until(process, lambda: os.path.exists(sock), arch.qemu):
+                said = bytes(lent.output) if lent else read_file(errors)
+                raise Cannot("%s could not start the program (status %d): %s"
+                             % (arch.qemu, process.returncode,
+                                last_words(said.decode("utf-8", "replace"))))
+            config = reader_config(arch, "target remote " + sock, function)
+            moments = run_gdb(gdb, program, work, config, ["set sysroot " + sysroot],
+                              output=work.path("gdb.out"), errors=work.path("gdb.err"),
+                              errors_are_gdbs=True, watch=watch)
     finally:
         end_session(process)
-    return Result(moments, read_file(output), read_file(errors),
-                  "gdb-multiarch under %s" % arch.qemu)
+        if lent is not None:
+            lent.close()
+    debugger = "gdb-multiarch under %s" % arch.qemu
+    if lent is not None:
+        return Result(moments, bytes(lent.output), b"", debugger, shown=True)
+    return Result(moments, read_file(output), read_file(errors), debugger)
 
 
 def windows_path(path):
@@ -310,7 +476,7 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def under_wine(program, arch, work, function):
+def under_wine(program, arch, work, function, on_terminal=False):
     wine = need("wine", "wine wine32")
     gdb = need("i686-w64-mingw32-gdb", "gdb-mingw-w64")
     if not os.path.isfile(GDBSERVER_EXE):
@@ -328,36 +494,52 @@ def under_wine(program, arch, work, function):
                 ports.append(int(found.group(1)))
                 listening.set()
 
-    with open(output, "wb") as out:
-        try:
+    # On a terminal, pipes that the learner's keys and screen are relayed
+    # through: Wine's console would take the terminal over.
+    lent = relay.Piped() if on_terminal else None
+    try:
+        with open(output, "wb") as out:
             process = subprocess.Popen(
                 # Port 0: gdbserver takes a free one and says which, so that
                 # two runs at once never share one (Wine lets a port be
                 # taken again by another program).
                 [wine, GDBSERVER_EXE, "127.0.0.1:0", windows_path(program)],
-                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.PIPE, env=env,
-                start_new_session=True)
-        except OSError as error:
-            raise Cannot("cannot start %s: %s" % (wine, error.strerror))
+                stdin=lent.program_input if lent else relay.given_input(),
+                stdout=lent.program_output if lent else out, stderr=subprocess.PIPE,
+                env=env, start_new_session=True)
+    except OSError as error:
+        if lent is not None:
+            lent.close()
+        raise Cannot("cannot start %s: %s" % (wine, error.strerror))
     reader = threading.Thread(target=listen, args=(process.stderr,), daemon=True)
     reader.start()
+    watch = Watch(relay.opened(lent.program_input if lent else 0), patient=lent is not None,
+                  anywhere=True)
+    watch.under = process.pid
     try:
-        if not wait_until(process, listening.is_set, "gdbserver.exe under Wine", 30.0):
-            reader.join(1)
-            raise Cannot("gdbserver.exe under Wine could not start the program (status %d): %s"
-                         % (process.returncode,
-                            last_words(b"".join(said).decode("utf-8", "replace"))))
-        config = reader_config(arch, "target remote 127.0.0.1:%d" % ports[0], function)
-        # Wine's server serves every program of the prefix: it stays.
-        moments = run_gdb(gdb, program, work, config, output=work.path("gdb.out"),
-                          errors=work.path("gdb.err"), whole=False, errors_are_gdbs=True)
+        with lent or contextlib.nullcontext():
+            if not wait_until(process, listening.is_set, "gdbserver.exe under Wine", 30.0):
+                reader.join(1)
+                what = last_words(b"".join(said).decode("utf-8", "replace"))
+                raise Cannot("gdbserver.exe under Wine could not start the program (status "
+                             "%d): %s" % (process.returncode, what))
+            config = reader_config(arch, "target remote 127.0.0.1:%d" % ports[0], function)
+            # Wine's server serves every program of the prefix: it stays. The
+            # program's code is read from its file, not through the stub.
+            moments = run_gdb(gdb, program, work, config, ["set trust-readonly-sections on"],
+                              output=work.path("gdb.out"), errors=work.path("gdb.err"),
+                              whole=False, errors_are_gdbs=True, watch=watch)
     finally:
         end_session(process, whole=False)
         reader.join(1)
+        if lent is not None:
+            lent.close()
     with open(errors, "wb") as file:
         file.write(program_errors(said))
-    return Result(moments, read_file(output), read_file(errors),
-                  "i686-w64-mingw32-gdb through gdbserver.exe under Wine")
+    debugger = "i686-w64-mingw32-gdb through gdbserver.exe under Wine"
+    if lent is not None:
+        return Result(moments, bytes(lent.output), read_file(errors), debugger, shown=True)
+    return Result(moments, read_file(output), read_file(errors), debugger)
 
 
 GDBSERVER_SAYS = (b"Process ", b"Listening on port", b"Remote debugging", b"Detaching",
@@ -392,6 +574,6 @@ def start(program, function):
             how = native
         else:
             how = under_qemu
-        return how(program.path, arch, work, function)
+        return how(program.path, arch, work, function, relay.terminal_input())
     finally:
         work.remove()

@@ -113,7 +113,8 @@ def commands(arch, machine="x86_64"):
                               lambda path: path in SYSROOTS.values() or real_isdir(path)), \
             mock.patch.object(start.os.path, "isfile",
                               lambda path: path == start.GDBSERVER_EXE), \
-            mock.patch.object(start, "end_session"):
+            mock.patch.object(start, "end_session"), \
+            mock.patch.object(start.relay, "terminal_input", return_value=False):
         result = start.start(program(arch), "modify_by_value")
     return [(one.command, one.options) for one in started], configs, result
 
@@ -183,7 +184,10 @@ class CommandTest(unittest.TestCase):
                 started, _, _ = commands(arch)
                 for command, options in started:
                     self.assertIs(options.get("start_new_session"), True, command)
-                    self.assertIs(options.get("stdin"), subprocess.DEVNULL, command)
+                    # The learner's own input goes to what runs the program.
+                    runs_it = arch in ("x86-64", "i386") or "gdb" not in command[0]
+                    self.assertIs(options.get("stdin"),
+                                  0 if runs_it else subprocess.DEVNULL, command)
                     if "gdb" in os.path.basename(command[0]):
                         # The program last, by its absolute path, after the reader.
                         self.assertEqual(command[-3:], ["-x", start.READER,
@@ -191,6 +195,28 @@ class CommandTest(unittest.TestCase):
                         self.assertTrue(command[-1].startswith("/"))
                         self.assertIn("-nx", command)
                         self.assertFalse(any("safe-path" in word for word in command), command)
+                        # Its Python reads no PYTHON* variable, so early, nor
+                        # the user's site files, from a HOME of its own.
+                        self.assertEqual(command[1:7], ["-nx", "-batch", "-q", "-eiex",
+                                                        "set python ignore-environment on",
+                                                        "-iex"], command)
+                        self.assertNotEqual(options["env"]["HOME"], os.environ.get("HOME"))
+                        self.assertIn("set debug-file-directory /nonexistent",
+                                      options_of(command))
+
+    def test_a_program_that_gdb_starts_gets_the_users_home_back(self):
+        for home in ("/home/a learner", None):
+            with self.subTest(home=home), mock.patch.dict(os.environ, clear=False):
+                os.environ.pop("HOME", None)
+                if home is not None:
+                    os.environ["HOME"] = home
+                [(gdb, _)], _, _ = commands("x86-64")
+            self.assertIn("set environment HOME=/home/a learner" if home else
+                          "unset environment HOME", options_of(gdb))
+
+    def test_under_wine_gdb_reads_the_programs_code_from_its_file(self):
+        (_, _), (gdb, _) = commands("windows-x86")[0]
+        self.assertIn("set trust-readonly-sections on", options_of(gdb))
 
 
 def running(pid):
@@ -310,6 +336,62 @@ class StuckTest(unittest.TestCase):
                 self.assertNotIn("gdb-multiarch", found)
                 for pid in [pid for pids_ in found.values() for pid in pids_]:
                     self.assertTrue(ended(pid), pid)
+
+
+class Reading:
+    """A watch whose program reads its input for the first seconds."""
+
+    def __init__(self, seconds, patient):
+        self.until, self.patient = time.monotonic() + seconds, patient
+
+    def reading(self):
+        return time.monotonic() < self.until
+
+
+class Never:
+    returncode = None
+
+    def poll(self):
+        return None
+
+
+class InputTest(unittest.TestCase):
+    def test_a_read_of_the_programs_input_is_seen_and_nothing_else(self):
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        # (what the process runs, its input, whether it reads that)
+        cases = [(["cat"], subprocess.PIPE, True), (["cat"], slave, True),
+                 (["sleep", "30"], subprocess.PIPE, False)]
+        for command, given, reads in cases:
+            with self.subTest(command=command, terminal=given == slave):
+                process = subprocess.Popen(command, stdin=given, stdout=subprocess.DEVNULL)
+                self.addCleanup(process.wait)
+                self.addCleanup(process.kill)
+                source = os.readlink("/proc/%d/fd/0" % process.pid)
+                end = time.monotonic() + (5 if reads else 0.5)
+                while not start.reading_from([process.pid], source) and \
+                        time.monotonic() < end:
+                    time.sleep(0.01)
+                self.assertIs(start.reading_from([process.pid], source), reads)
+                # Another input is not the program's.
+                self.assertFalse(start.reading_from([process.pid], "pipe:[1]"))
+        os.close(slave)
+
+    def test_a_program_that_waits_for_input_is_told_so(self):
+        # (reads for seconds, patient, the refusal, the least time it takes)
+        cases = [(30, False, "the program was reading its input when gdb was stopped", 0.3),
+                 (0, False, "the program did not reach the call within", 0.3),
+                 # On a terminal the learner's time to type does not count.
+                 (1, True, "the program did not reach the call within", 1.3)]
+        for seconds, patient, refusal, least in cases:
+            with self.subTest(refusal=refusal, patient=patient), \
+                    mock.patch.object(start, "GDB_SECONDS", 0.3), within(10):
+                began = time.monotonic()
+                with self.assertRaises(Cannot) as said:
+                    start.wait_for_reader(Never(), "/nonexistent/moments", "gdb",
+                                          Reading(seconds, patient))
+                self.assertIn(refusal, str(said.exception))
+                self.assertGreaterEqual(time.monotonic() - began, least)
 
 
 class SessionTest(unittest.TestCase):

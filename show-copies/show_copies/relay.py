@@ -26,21 +26,26 @@ WINDOW = struct.pack("HHHH", 0, 0, 0, 0)
 
 
 def terminal_input():
-    """Whether the learner's standard input is a terminal."""
-    try:
-        return os.isatty(0)
-    except OSError:
+    """Whether the learner's standard input is a terminal that show-copies
+    may lend: not one whose foreground is another job (show-copies run in
+    the background would be stopped for changing it)."""
+    if not os.isatty(0):
         return False
+    try:
+        return os.tcgetpgrp(0) == os.getpgrp()
+    except OSError:
+        return True         # not show-copies' controlling terminal: no job control
 
 
 def given_input():
-    """What to give the program as its standard input when it is not a
-    terminal: the learner's own, or nothing where that is closed."""
+    """What to give the program as its standard input when it is not a lent
+    terminal: the learner's own file or pipe, or nothing where that is
+    closed or is a terminal (the program never gets the learner's own)."""
     try:
         os.fstat(0)
     except OSError:
         return subprocess.DEVNULL
-    return 0
+    return subprocess.DEVNULL if os.isatty(0) else 0
 
 
 def opened(fd):
@@ -98,6 +103,10 @@ class Relay:
         self.stopping = True
         self.thread.join(2)
         self.drain()
+        if self.output and not self.output.endswith(b"\n"):
+            # What follows begins a line of its own.
+            self.show(b"\r\n")
+            self.output = self.output[:-2]
         if self.saved is not None:
             termios.tcsetattr(0, termios.TCSADRAIN, self.saved)
         for number, handler in self.handlers.items():

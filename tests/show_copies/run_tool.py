@@ -25,7 +25,7 @@ Usage: run_tool.py TOOL PROGRAM STATUS [option...]
   --on-terminal     run it on a terminal of 80 columns (its screen is the report)
   --typed ANSWER    on a terminal, answer the program's next "? " prompt with
                     ANSWER and Enter; ^C is Ctrl-C and ^D the end of input
-                    (Ctrl-D), alone
+                    (Ctrl-D), alone; TERM sends show-copies SIGTERM
   --input TEXT      give it TEXT ("\n" a new line) from a file as its input
   --piped TEXT      give it TEXT through a pipe as its input; with --open,
                     never close the pipe
@@ -52,6 +52,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -323,7 +324,7 @@ def main():
 
 
 # What the learner types that is not a line: Ctrl-C, and the end of input.
-KEYS = {"^C": "\x03", "^D": None}
+KEYS = {"^C": "\x03", "^D": None, "TERM": signal.SIGTERM}
 
 
 def run_piped(command, env, where, arguments, work):

@@ -34,8 +34,9 @@ def converse(command, answers, env=None, columns=80, seconds=60, errors_shown=Fa
     """Runs command on a new terminal of columns; answers its questions (each
     asked with prompt) in turn, an answer of None (or none left) being the
     end of input. An answer is written as it is if it ends in a control
-    character (Ctrl-C), else with the Enter key after it. With errors_shown
-    its standard error goes to the terminal too, as a learner's does."""
+    character (Ctrl-C), else with the Enter key after it; a number is a
+    signal sent to the command instead. With errors_shown its standard
+    error goes to the terminal too, as a learner's does."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
     name, modes = os.ttyname(slave), termios.tcgetattr(slave)
@@ -68,6 +69,9 @@ def converse(command, answers, env=None, columns=80, seconds=60, errors_shown=Fa
             if screen.endswith(prompt) and screen.count(prompt) > len(before):
                 before.append(shown(screen))
                 answer = answers[len(before) - 1] if len(before) <= len(answers) else None
+                if isinstance(answer, int):
+                    process.send_signal(answer)
+                    continue
                 os.write(master, END_OF_INPUT if answer is None else answer.encode()
                          if answer and answer[-1] < " " else answer.encode() + b"\n")
     finally:

@@ -215,11 +215,12 @@ class Pseudo(Relay):
         Relay.typed(self, keys)
 
     def has_program(self):
+        """Whether a process has the terminal for its own: its foreground
+        group (0 from the master's side while none has)."""
         try:
-            os.tcgetpgrp(self.master)
+            return os.tcgetpgrp(self.master) > 0
         except OSError:
             return False
-        return True
 
     def close(self):
         for fd in (self.master, self.slave):

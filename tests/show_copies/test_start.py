@@ -377,6 +377,27 @@ class InputTest(unittest.TestCase):
                 self.assertFalse(start.reading_from([process.pid], "pipe:[1]"))
         os.close(slave)
 
+    def test_ctrl_c_is_the_programs_only_while_it_has_its_terminal(self):
+        # The learner's terminal, as the standard input.
+        learner, typed_on = os.openpty()
+        saved = os.dup(0)
+        os.dup2(typed_on, 0)
+        self.addCleanup(os.close, saved)
+        self.addCleanup(os.dup2, saved, 0)
+        for fd in (learner, typed_on):
+            self.addCleanup(os.close, fd)
+        lent = start.relay.Pseudo()
+        self.addCleanup(lent.close)
+        self.assertFalse(lent.has_program())
+        process = subprocess.Popen(["setsid", "--ctty", "sleep", "30"], stdin=lent.slave,
+                                   stdout=subprocess.DEVNULL)
+        self.addCleanup(process.wait)
+        self.addCleanup(process.kill)
+        end = time.monotonic() + 5
+        while not lent.has_program() and time.monotonic() < end:
+            time.sleep(0.01)
+        self.assertTrue(lent.has_program())
+
     def test_a_program_that_waits_for_input_is_told_so(self):
         # (reads for seconds, patient, the refusal, the least time it takes)
         cases = [(30, False, "the program was reading its input when gdb was stopped", 0.3),

@@ -22,6 +22,7 @@ import platform
 import re
 import shutil
 import signal
+import stat
 import subprocess
 import tempfile
 import threading
@@ -123,8 +124,8 @@ def processes():
             continue
         try:
             with open("/proc/%s/stat" % name, "rb") as file:
-                stat = file.read()
-            fields = stat[stat.rindex(b")") + 2:].split()
+                line = file.read()
+            fields = line[line.rindex(b")") + 2:].split()
             found.append((int(name), int(fields[1]), int(fields[3]), int(fields[4])))
         except (OSError, ValueError, IndexError):
             continue
@@ -204,14 +205,44 @@ class Watch:
         self.anywhere = anywhere
         self.under = None
 
-    def reading(self):
+    def candidates(self):
         if self.source is None or self.under is None:
-            return False
+            return []
         if self.anywhere:
-            pids = [pid for pid, _, _, _ in processes() if pid != os.getpid()]
-        else:
-            pids = descendants(self.under) + ([self.under] if self.itself else [])
-        return reading_from(pids, self.source)
+            return [pid for pid, _, _, _ in processes() if pid != os.getpid()]
+        return descendants(self.under) + ([self.under] if self.itself else [])
+
+    def reading(self):
+        return reading_from(self.candidates(), self.source)
+
+    def read_all(self):
+        """Whether the program had read all of its input, a file that holds
+        something: where it is in it is at its end."""
+        try:
+            found = os.stat(self.source)
+        except (OSError, TypeError, ValueError):
+            return False
+        if not stat.S_ISREG(found.st_mode) or not found.st_size:
+            return False
+        size = found.st_size
+        for pid in self.candidates():
+            for place in places_in(pid, self.source):
+                if place >= size:
+                    return True
+        return False
+
+
+def places_in(pid, source):
+    """Where each of the process's descriptors open on source is in it."""
+    found = []
+    try:
+        for fd in os.listdir("/proc/%d/fd" % pid):
+            if os.readlink("/proc/%d/fd/%s" % (pid, fd)) == source:
+                with open("/proc/%d/fdinfo/%s" % (pid, fd)) as file:
+                    found.append(int(file.readline().split()[1]))
+    except (OSError, ValueError, IndexError):
+        pass
+    return found
 
 
 def end_session(process, whole=True, terminal=None):
@@ -340,6 +371,10 @@ def wait_for_reader(process, result, name, watch):
                 raise Cannot("the program was reading its input when %s was stopped, %d s "
                              "on, before the call: give it its input (show-copies PROGRAM "
                              "< FILE)" % (name, GDB_SECONDS))
+            if watch.read_all():
+                raise Cannot("the program did not reach the call within %d s, so %s was "
+                             "stopped, by which time it had read all of its input"
+                             % (GDB_SECONDS, name))
             raise Cannot("the program did not reach the call within %d s, so %s was stopped"
                          % (GDB_SECONDS, name))
         time.sleep(0.005)

@@ -347,6 +347,9 @@ class Reading:
     def reading(self):
         return time.monotonic() < self.until
 
+    def read_all(self):
+        return False
+
 
 class Never:
     returncode = None
@@ -397,6 +400,36 @@ class InputTest(unittest.TestCase):
         while not lent.has_program() and time.monotonic() < end:
             time.sleep(0.01)
         self.assertTrue(lent.has_program())
+
+    def test_a_program_that_read_all_of_a_file_is_seen_to(self):
+        folder = tempfile.mkdtemp(prefix="show-copies-test-")
+        self.addCleanup(shutil.rmtree, folder)
+        given = os.path.join(folder, "input")
+        with open(given, "w") as file:
+            file.write("a line\n")
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        # (reads all it is given, its input, whether it read all of it)
+        # (/dev/null and a terminal never say where the reads got to.)
+        cases = [(True, given, True), (False, given, False), (True, os.devnull, False),
+                 (False, slave, False)]
+        for reads, source, read_all in cases:
+            with self.subTest(reads=reads, source=source):
+                stdin = open(source, "rb") if isinstance(source, str) else source
+                process = subprocess.Popen(
+                    [sys.executable, "-c", "import sys, time\n" +
+                     ("sys.stdin.buffer.raw.read(100)\n" if reads else "") +
+                     "print(flush=True)\ntime.sleep(30)"],
+                    stdin=stdin, stdout=subprocess.PIPE)
+                if isinstance(source, str):
+                    stdin.close()
+                self.addCleanup(process.wait)
+                self.addCleanup(process.kill)
+                process.stdout.readline()
+                watch = start.Watch(os.readlink("/proc/%d/fd/0" % process.pid), itself=True)
+                watch.under = process.pid
+                self.assertIs(watch.read_all(), read_all)
 
     def test_a_program_that_waits_for_input_is_told_so(self):
         # (reads for seconds, patient, the refusal, the least time it takes)

@@ -1,7 +1,8 @@
 """How show-copies starts a program: natively under gdb where this machine runs
 it itself, under qemu where it does not, and under Wine if it is for Windows;
-the very commands it runs, each in a session of its own; and that a gdb or a
-qemu that never gets ready is a refusal, and what it left running is stopped."""
+the very commands it runs, each in a session of its own; that a gdb or a
+qemu that never gets ready is a refusal, and what it left running is
+stopped; and how it sees that the program waits for its input."""
 
 import contextlib
 import io
@@ -19,7 +20,7 @@ from unittest import mock
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "show-copies"))
 
-from show_copies import start  # noqa: E402
+from show_copies import procs, start  # noqa: E402
 from show_copies.arches import ARCHES  # noqa: E402
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.examine import Program  # noqa: E402
@@ -372,12 +373,12 @@ class InputTest(unittest.TestCase):
                 self.addCleanup(process.kill)
                 source = os.readlink("/proc/%d/fd/0" % process.pid)
                 end = time.monotonic() + (5 if reads else 0.5)
-                while not start.reading_from([process.pid], source) and \
+                while not procs.reading_from([process.pid], source) and \
                         time.monotonic() < end:
                     time.sleep(0.01)
-                self.assertIs(start.reading_from([process.pid], source), reads)
+                self.assertIs(procs.reading_from([process.pid], source), reads)
                 # Another input is not the program's.
-                self.assertFalse(start.reading_from([process.pid], "pipe:[1]"))
+                self.assertFalse(procs.reading_from([process.pid], "pipe:[1]"))
         os.close(slave)
 
     def test_ctrl_c_is_the_programs_only_while_it_has_its_terminal(self):
@@ -427,7 +428,7 @@ class InputTest(unittest.TestCase):
                 self.addCleanup(process.wait)
                 self.addCleanup(process.kill)
                 process.stdout.readline()
-                watch = start.Watch(os.readlink("/proc/%d/fd/0" % process.pid), itself=True)
+                watch = procs.Watch(os.readlink("/proc/%d/fd/0" % process.pid), itself=True)
                 watch.under = process.pid
                 self.assertIs(watch.read_all(), read_all)
 
@@ -460,7 +461,7 @@ class SessionTest(unittest.TestCase):
                 self.addCleanup(kill, child)
                 process.wait(timeout=10)
                 # The shell has ended; the child it left is still in its session.
-                self.assertEqual(start.session_members(process.pid), [child])
+                self.assertEqual(procs.session_members(process.pid), [child])
                 start.end_session(process, whole)
                 self.assertEqual(ended(child, 2 if whole else 0.3), whole)
 

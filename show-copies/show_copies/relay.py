@@ -20,8 +20,6 @@ import termios
 import threading
 import tty
 
-# How often the relay looks whether it is asked to stop.
-TICK = 0.05
 WINDOW = struct.pack("HHHH", 0, 0, 0, 0)
 
 
@@ -81,7 +79,8 @@ class Relay:
         self.keys_to, self.shown_from, self.raw = keys_to, shown_from, raw
         self.output = bytearray()
         self.saved = None
-        self.stopping = False
+        # Written to once, to stop the thread at once.
+        self.wake, self.stop = os.pipe()
         self.thread = None
         self.handlers = {}
         self.screen, self.own_screen = screen_fd()
@@ -100,8 +99,10 @@ class Relay:
         return self
 
     def __exit__(self, *exc):
-        self.stopping = True
+        os.write(self.stop, b"!")
         self.thread.join(2)
+        for fd in (self.wake, self.stop):
+            os.close(fd)
         self.drain()
         if self.output and not self.output.endswith(b"\n"):
             # What follows begins a line of its own.
@@ -146,11 +147,13 @@ class Relay:
             self.show(data)
 
     def run(self):
-        reading = [0, self.shown_from]
-        while not self.stopping:
+        reading = [0, self.shown_from, self.wake]
+        while True:
             try:
-                ready = select.select([fd for fd in reading if fd is not None], [], [], TICK)[0]
+                ready = select.select([fd for fd in reading if fd is not None], [], [])[0]
             except (OSError, ValueError):
+                return
+            if self.wake in ready:
                 return
             if self.shown_from in ready:
                 try:

@@ -226,7 +226,7 @@ def main():
         if arguments.typed is not None:
             said = terminal.converse(command, [KEYS.get(typed, typed)
                                                for typed in arguments.typed],
-                                     dict(env, NO_COLOR="1"), WIDTH, 90, b"? ")
+                                     dict(env, NO_COLOR="1"), WIDTH, 90, prompt=b"? ")
             status, report, errors = said.status, said.screen, said.errors
             modes_kept = said.kept
         elif arguments.predict is not None or arguments.on_terminal:

@@ -67,7 +67,7 @@ def screen_fd():
 
 
 class Stopped(KeyboardInterrupt):
-    """show-copies was told to stop while the learner's terminal was lent."""
+    """show-copies was told to stop (SIGTERM, SIGHUP) while it ran the program."""
 
 
 class Relay:
@@ -88,8 +88,7 @@ class Relay:
     def __enter__(self):
         if self.raw:
             self.saved = termios.tcgetattr(0)
-        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGWINCH):
-            self.handlers[number] = signal.signal(number, self.signalled)
+        self.handlers[signal.SIGWINCH] = signal.signal(signal.SIGWINCH, self.resized)
         if self.raw:
             # Keys as they are typed, for the program's own terminal to
             # echo and edit.
@@ -116,13 +115,7 @@ class Relay:
             os.close(self.screen)
         return False
 
-    def signalled(self, number, frame):
-        if number == signal.SIGWINCH:
-            self.resized()
-            return
-        raise Stopped()
-
-    def resized(self):
+    def resized(self, *signalled):
         pass
 
     def show(self, data):
@@ -201,7 +194,7 @@ class Pseudo(Relay):
         Relay.__init__(self, self.master, self.master, True)
         self.resized()
 
-    def resized(self):
+    def resized(self, *signalled):
         try:
             size = fcntl.ioctl(0, termios.TIOCGWINSZ, WINDOW)
             fcntl.ioctl(self.slave, termios.TIOCSWINSZ, size)

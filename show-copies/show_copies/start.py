@@ -469,9 +469,18 @@ def program_errors(said):
     return kept
 
 
+def stopped(number, frame):
+    raise relay.Stopped()
+
+
 def start(program, function):
-    """Runs program under gdb, watching the first call of function; the Result."""
+    """Runs program under gdb, watching the first call of function; the Result.
+    Told to stop (SIGTERM, SIGHUP), it stops what it started first."""
     work = Work()
+    handlers = {}
+    if threading.current_thread() is threading.main_thread():
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            handlers[number] = signal.signal(number, stopped)
     try:
         arch = program.arch
         if program.format == "PE":
@@ -482,4 +491,6 @@ def start(program, function):
             how = under_qemu
         return how(program.path, arch, work, function, relay.terminal_input())
     finally:
+        for number, handler in handlers.items():
+            signal.signal(number, handler)
         work.remove()

@@ -30,6 +30,9 @@ Usage: run_tool.py TOOL PROGRAM STATUS [option...]
   --piped TEXT      give it TEXT through a pipe as its input; with --open,
                     never close the pipe
   --once TEXT       the report (or screen) holds TEXT exactly once
+  --stopped-after SECONDS
+                    with --piped, send the tool SIGTERM after SECONDS: then
+                    nothing may hold the pipe (the program, its debugger)
   --tmpdir-space    run with TMPDIR set to a directory whose name has a space
   --hostile-python  run with PYTHONINSPECT=1, and a sitecustomize.py on
                     PYTHONPATH and a usercustomize.py in HOME's user site that
@@ -183,6 +186,7 @@ def main():
     options.add_argument("--piped")
     options.add_argument("--open", action="store_true")
     options.add_argument("--once", action="append", default=[])
+    options.add_argument("--stopped-after", type=float)
     options.add_argument("--tmpdir-space", action="store_true")
     options.add_argument("--hostile-python", action="store_true")
     options.add_argument("--replays", action="store_true")
@@ -222,7 +226,7 @@ def main():
             (["--", os.path.basename(program)] if dash else [program])
         where = os.path.dirname(program) if dash else None
         started = time.monotonic()
-        modes_kept = True
+        modes_kept, holding = True, []
         if arguments.typed is not None:
             said = terminal.converse(command, [KEYS.get(typed, typed)
                                                for typed in arguments.typed],
@@ -237,7 +241,7 @@ def main():
             status, report, errors = said.status, said.screen, said.errors
             modes_kept = said.kept
         else:
-            status, report, errors = run_piped(command, env, where, arguments, work)
+            status, report, errors, holding = run_piped(command, env, where, arguments, work)
         took = time.monotonic() - started
         again = subprocess.run([arguments.tool, "--from-moments", kept] +
                                (["--frames"] if arguments.frames else []), env=env,
@@ -318,6 +322,8 @@ def main():
                             % (squeeze(report).count(squeeze(text)), text))
     if not modes_kept:
         failures.append("the terminal's modes were not left as they were")
+    if holding:
+        failures.append("processes %s still hold its input" % holding)
     for failure in failures:
         print("FAIL: " + failure)
     return 1 if failures else 0
@@ -344,6 +350,8 @@ def run_piped(command, env, where, arguments, work):
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if given is not None:
         stdin.close()
+    pipe = os.readlink("/proc/self/fd/%d" % process.stdin.fileno()) if piped is not None \
+        else None
     if piped is not None:
         # Written while the tool reads, as another program's output comes.
         def feed():
@@ -352,6 +360,8 @@ def run_piped(command, env, where, arguments, work):
             if not arguments.open:
                 process.stdin.close()
         threading.Thread(target=feed, daemon=True).start()
+        if arguments.stopped_after is not None:
+            threading.Timer(arguments.stopped_after, process.terminate).start()
     try:
         report, errors = process.communicate(timeout=90) if piped is None else \
             (process.stdout.read(), process.stderr.read())
@@ -359,7 +369,28 @@ def run_piped(command, env, where, arguments, work):
         if process.poll() is None:
             process.kill()
         status = process.wait()
-    return status, report.decode("utf-8", "replace"), errors.decode("utf-8", "replace")
+    left = holders(pipe) if pipe is not None else []
+    return status, report.decode("utf-8", "replace"), errors.decode("utf-8", "replace"), left
+
+
+def holders(pipe):
+    """The other processes that have pipe (as /proc names it) open, after a
+    moment for those that were killed to go."""
+    end = time.monotonic() + 2
+    while True:
+        found = []
+        for name in os.listdir("/proc"):
+            if not name.isdigit() or int(name) == os.getpid():
+                continue
+            try:
+                if any(os.readlink("/proc/%s/fd/%s" % (name, each)) == pipe
+                       for each in os.listdir("/proc/%s/fd" % name)):
+                    found.append(int(name))
+            except OSError:
+                continue
+        if not found or time.monotonic() > end:
+            return found
+        time.sleep(0.05)
 
 
 def child_left(path):

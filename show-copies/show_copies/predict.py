@@ -131,7 +131,7 @@ class Session:
                 # score, where they cannot scroll away.
                 text.travel(seen.story)
                 text.lines.extend(program_output(seen.output, seen.errors, seen.run.ended,
-                                                 self.width))
+                                                 self.width, seen.shown))
             text.say()
             score += self.judged(group, answers)
             asked += len(group)

@@ -338,7 +338,9 @@ class Text:
             self.wrap(visible(note), "    ")
 
 
-def program_output(output, errors, ended, width):
+def program_output(output, errors, ended, width, shown=False):
+    """What the program wrote and how it ended; shown, its output was on the
+    learner's screen as it ran, and is not written again."""
     if output is None:
         return []       # a recorded run that kept no output
     lines = [""]
@@ -346,11 +348,13 @@ def program_output(output, errors, ended, width):
     def say(words):
         lines.extend(textwrap.wrap(words, width))
 
-    if output:
+    if output and shown:
+        say("The program's own output was shown above, as it ran.")
+    elif output:
         say("The program's own output:")
     else:
         say("The program wrote nothing to its standard output.")
-    for line in output.replace(b"\r\n", b"\n").splitlines():
+    for line in [] if shown else output.replace(b"\r\n", b"\n").splitlines():
         lines.extend(cut("    ", line, width))
     if errors.strip():
         say("Its standard error:")
@@ -372,5 +376,6 @@ def render(seen, width=80, colour=False):
     text.moments()
     text.travel(seen.story)
     text.verdicts(seen.judgement)
-    text.lines.extend(program_output(seen.output, seen.errors, seen.run.ended, width))
+    text.lines.extend(program_output(seen.output, seen.errors, seen.run.ended, width,
+                                     seen.shown))
     return "\n".join(text.lines) + "\n"

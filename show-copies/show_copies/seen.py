@@ -39,6 +39,8 @@ class Seen:
             raise Cannot(visible(str(why)))
         self.story = travel(self.run, self.arch)
         self.output, self.errors, self.what = output, errors, what
+        # The output was on the learner's screen as the program wrote it.
+        self.shown = False
 
     @property
     def status(self):
@@ -47,8 +49,10 @@ class Seen:
 
 def ran(result, program):
     """The Seen of a Result of start.start on an examine.Program."""
-    return Seen(result.moments, result.output, result.errors, "%s (%s), read by %s" % (
+    seen = Seen(result.moments, result.output, result.errors, "%s (%s), read by %s" % (
         shown_path(program.path), program.arch.title, result.debugger))
+    seen.shown = result.shown
+    return seen
 
 
 def recording(result, program):

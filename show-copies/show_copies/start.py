@@ -9,10 +9,13 @@ Three ways to start it:
   wine     Wine runs the Windows gdbserver.exe, which starts it and waits for
            i686-w64-mingw32-gdb on a local TCP port (32-bit Windows).
 Whatever the way, the program runs and nothing else: gdb starts it without a
-shell and loads no script from beside it, and it runs in a session of its
-own, without the user's terminal; what it leaves running is stopped.
+shell and loads no script from beside it, gdb's Python reads none of the
+user's PYTHON* variables or site files, and the program runs in a session of
+its own, with the user's standard input as it is or, on a terminal, a
+pseudo-terminal of its own (relay.py); what it leaves running is stopped.
 """
 
+import contextlib
 import json
 import os
 import platform
@@ -24,6 +27,8 @@ import tempfile
 import threading
 import time
 
+from . import relay
+from .procs import Watch, session_members
 from .errors import Cannot
 from .handover import CONFIG_VARIABLE
 
@@ -33,8 +38,11 @@ GDBSERVER_EXE = "/usr/share/win32/gdbserver.exe"
 LISTENING = re.compile(rb"Listening on port (\d+)")
 # How long gdb may take to reach the call, and how long the program may go
 # on once every moment was read (it may wait for input, or never end).
+# Time the program spends waiting for keys on its terminal does not count.
 GDB_SECONDS = 30
 AFTER_SECONDS = 3
+# How often to look whether the program is reading its input.
+LOOK_SECONDS = 0.25
 # A unix socket's path must fit in sockaddr_un (108 bytes with its NUL).
 SOCKET_PATH_MAX = 100
 
@@ -93,12 +101,14 @@ def read_file(path):
 
 
 class Result:
-    def __init__(self, moments, output, errors, debugger):
+    def __init__(self, moments, output, errors, debugger, shown=False):
         self.moments = moments
         self.output = output
         self.errors = errors
         # What read the run, in words: "gdb-multiarch under qemu-s390x".
         self.debugger = debugger
+        # The output was shown to the learner as the program wrote it.
+        self.shown = shown
 
 
 def last_words(text):
@@ -106,26 +116,10 @@ def last_words(text):
     return lines[-1] if lines else "nothing"
 
 
-def session_members(session):
-    """The processes of a session, from /proc: what the program left running."""
-    found = []
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % name, "rb") as file:
-                stat = file.read()
-            fields = stat[stat.rindex(b")") + 2:].split()
-            if int(fields[3]) == session:
-                found.append(int(name))
-        except (OSError, ValueError, IndexError):
-            continue
-    return found
-
-
-def end_session(process, whole=True):
-    """Stops the process and, whole, every process left in its session."""
-    members = session_members(process.pid) if whole else []
+def end_session(process, whole=True, terminal=None):
+    """Stops the process and, whole, every process left in its session and
+    in the session of the terminal device named."""
+    members = session_members(process.pid, terminal) if whole else []
     for pid in [process.pid] + members:
         try:
             os.kill(pid, signal.SIGKILL)
@@ -151,17 +145,25 @@ def gdb_words(log, returncode):
 
 
 def run_gdb(gdb, program, work, config, early=(), output=None, errors=None, whole=True,
-            errors_are_gdbs=False):
+            errors_are_gdbs=False, stdin=subprocess.DEVNULL, watch=None, terminal=None):
     """Runs gdb with the reader on program; returns what the reader wrote.
-    gdb's own words go to a log; its standard output and error, which the
-    program inherits when gdb starts it, go to output and errors (gdb's
-    alone where errors_are_gdbs: the program runs elsewhere)."""
+    gdb's own words go to a log; its standard input, output and error, which
+    the program inherits when gdb starts it, come from stdin and go to
+    output and errors (gdb's alone where errors_are_gdbs: the program runs
+    elsewhere). watch tells when the program waits for input; terminal is the
+    device of the program's own terminal, if gdb gives it one."""
     result = work.path("moments.json")
     log = work.path("gdb.log")
     config = dict(config, result=result, program=os.path.abspath(program))
     with open(work.path("config.json"), "w") as file:
         json.dump(config, file)
-    command = [gdb, "-nx", "-batch", "-q", "-iex", "set debuginfod enabled off",
+    # gdb's Python reads no PYTHON* variable (an early setting, or it comes
+    # too late) and no site file of the user's (from HOME, set for gdb alone).
+    command = [gdb, "-nx", "-batch", "-q", "-eiex", "set python ignore-environment on",
+               "-iex", "set debuginfod enabled off",
+               # The C library's separate debug files, which the reading does
+               # not need, take longer to load than the program's own.
+               "-iex", "set debug-file-directory /nonexistent",
                "-iex", "set logging file %s" % log, "-iex", "set logging redirect on",
                "-iex", "set logging debugredirect on", "-iex", "set logging enabled on",
                "-iex", "set auto-load off",
@@ -172,13 +174,13 @@ def run_gdb(gdb, program, work, config, early=(), output=None, errors=None, whol
         command += ["-iex", line]
     # An absolute path: a name that starts with "-" is never an option.
     command += ["-x", READER, os.path.abspath(program)]
-    env = dict(os.environ, **{CONFIG_VARIABLE: work.path("config.json")})
+    env = dict(os.environ, **{CONFIG_VARIABLE: work.path("config.json")}, **gdb_home(work))
     out = open(output or os.devnull, "wb")
     err = open(errors or os.devnull, "wb")
     try:
-        # A session of its own: no terminal for the program, and all that it
-        # starts can be found and stopped.
-        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+        # A session of its own: no terminal for gdb, and all that it starts
+        # can be found and stopped.
+        process = subprocess.Popen(command, stdin=stdin, stdout=out, stderr=err,
                                    env=env, start_new_session=True)
     except OSError as error:
         raise Cannot("cannot start %s: %s" % (gdb, error.strerror))
@@ -186,12 +188,15 @@ def run_gdb(gdb, program, work, config, early=(), output=None, errors=None, whol
         out.close()
         err.close()
     name = os.path.basename(gdb)
+    watch = watch or Watch(None)
+    if watch.under is None:
+        watch.under = process.pid
     try:
-        moments = wait_for_reader(process, result, name)
+        moments = wait_for_reader(process, result, name, watch)
     except BaseException:
-        end_session(process, whole)
+        end_session(process, whole, terminal)
         raise
-    end_session(process, whole)
+    end_session(process, whole, terminal)
     if os.environ.get("SHOW_COPIES_DEBUG"):
         print(read_file(log).decode("utf-8", "replace"))
     if moments is None:
@@ -205,12 +210,20 @@ def run_gdb(gdb, program, work, config, early=(), output=None, errors=None, whol
     return moments
 
 
-def wait_for_reader(process, result, name):
+def wait_for_reader(process, result, name, watch):
     """The moments the reader wrote: once the program is through the call,
-    it may go on for AFTER_SECONDS before it is stopped."""
-    deadline = time.monotonic() + GDB_SECONDS
+    it may go on for AFTER_SECONDS before it is stopped. The clock stops
+    while a patient watch sees the program wait for the learner's keys."""
+    clock, last, look = 0.0, time.monotonic(), 0.0
+    reading = False
     read_at = None
     while True:
+        now = time.monotonic()
+        if watch.patient and now >= look:
+            reading, look = watch.reading(), now + LOOK_SECONDS
+        if not reading:
+            clock += now - last
+        last = now
         done = process.poll() is not None
         if os.path.exists(result):
             moments = load(result)
@@ -218,16 +231,44 @@ def wait_for_reader(process, result, name):
                                         "refusal" in moments):
                 return moments
             if read_at is None:
-                read_at = time.monotonic()
-            elif time.monotonic() - read_at > AFTER_SECONDS:
+                read_at = clock
+            elif clock - read_at > AFTER_SECONDS:
                 moments = dict(moments, ended={"how": "running"})
                 return moments
         elif done:
             return None
-        elif time.monotonic() > deadline:
+        elif clock > GDB_SECONDS:
+            if watch.reading():
+                raise Cannot("the program was reading its input when %s was stopped, %d s "
+                             "on, before the call: give it its input (show-copies PROGRAM "
+                             "< FILE)" % (name, GDB_SECONDS))
+            if watch.read_all():
+                raise Cannot("the program did not reach the call within %d s, so %s was "
+                             "stopped, by which time it had read all of its input"
+                             % (GDB_SECONDS, name))
             raise Cannot("the program did not reach the call within %d s, so %s was stopped"
                          % (GDB_SECONDS, name))
         time.sleep(0.005)
+
+
+def home_moves():
+    """Whether gdb can give the program the user's HOME back as it is: gdb
+    drops the spaces at either end of a value it is given."""
+    home = os.environ.get("HOME")
+    return home is None or home == home.strip() and "\n" not in home
+
+
+def gdb_home(work):
+    """gdb's HOME, where its Python finds no site file of the user's."""
+    return {"HOME": work.dir} if home_moves() else {}
+
+
+def home_back():
+    """What gives a program that gdb starts the user's HOME again."""
+    if not home_moves():
+        return []
+    home = os.environ.get("HOME")
+    return ["unset environment HOME"] if home is None else ["set environment HOME=" + home]
 
 
 def load(path):
@@ -238,18 +279,30 @@ def load(path):
         return None
 
 
-def native(program, arch, work, function):
+def native(program, arch, work, function, on_terminal=False):
     gdb = need("gdb", "gdb")
     config = reader_config(arch, "run", function)
     # No shell between gdb and the program: a file name is only a name. The
     # program gets the caller's environment, without the reader's own
     # variable (whose length would move the program's stack).
-    moments = run_gdb(gdb, program, work, config,
-                      ["set startup-with-shell off", "unset environment " + CONFIG_VARIABLE],
-                      output=work.path("output"),
-                      errors=work.path("errors"))
-    return Result(moments, read_file(work.path("output")), read_file(work.path("errors")),
-                  "gdb")
+    early = ["set startup-with-shell off", "unset environment " + CONFIG_VARIABLE] + \
+        home_back()
+    if not on_terminal:
+        moments = run_gdb(gdb, program, work, config, early, output=work.path("output"),
+                          errors=work.path("errors"), stdin=relay.given_input(),
+                          watch=Watch(relay.opened(0)))
+        return Result(moments, read_file(work.path("output")), read_file(work.path("errors")),
+                      "gdb")
+    lent = relay.Pseudo()
+    try:
+        # gdb makes the terminal the program's own, in a session of its own.
+        with lent:
+            moments = run_gdb(gdb, program, work, config,
+                              early + ["set inferior-tty " + lent.name],
+                              watch=Watch(lent.name, patient=True), terminal=lent.device)
+    finally:
+        lent.close()
+    return Result(moments, bytes(lent.output), b"", "gdb", shown=True)
 
 
 def reader_config(arch, start, function):
@@ -271,7 +324,7 @@ def wait_until(process, ready, what, seconds=10.0):
     return True
 
 
-def under_qemu(program, arch, work, function):
+def under_qemu(program, arch, work, function, on_terminal=False):
     if arch.qemu is None:
         raise Cannot("this %s machine cannot run %s programs" % (platform.machine(), arch.title))
     qemu = need(arch.qemu, "qemu-user")
@@ -282,27 +335,46 @@ def under_qemu(program, arch, work, function):
                      % (sysroot, arch.libraries))
     sock = work.socket_path()
     output, errors = work.path("output"), work.path("errors")
-    with open(output, "wb") as out, open(errors, "wb") as err:
-        try:
-            process = subprocess.Popen([qemu, "-L", sysroot, "-g", sock,
-                                        os.path.abspath(program)],
-                                       stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                       start_new_session=True)
-        except OSError as error:
-            raise Cannot("cannot start %s: %s" % (qemu, error.strerror))
+    command = [qemu, "-L", sysroot, "-g", sock, os.path.abspath(program)]
+    lent = relay.Pseudo() if on_terminal else None
     try:
-        if not wait_until(process, lambda: os.path.exists(sock), arch.qemu):
-            raise Cannot("%s could not start the program (status %d): %s"
-                         % (arch.qemu, process.returncode,
-                            last_words(read_file(errors).decode("utf-8", "replace"))))
-        config = reader_config(arch, "target remote " + sock, function)
-        moments = run_gdb(gdb, program, work, config, ["set sysroot " + sysroot],
-                          output=work.path("gdb.out"), errors=work.path("gdb.err"),
-                          errors_are_gdbs=True)
+        with open(output, "wb") as out, open(errors, "wb") as err:
+            if lent is None:
+                process = subprocess.Popen(command, stdin=relay.given_input(), stdout=out,
+                                           stderr=err, start_new_session=True)
+            else:
+                # qemu in a session of its own whose terminal is the program's.
+                process = subprocess.Popen([need("setsid", "util-linux"), "--ctty"] + command,
+                                           stdin=lent.slave, stdout=lent.slave,
+                                           stderr=lent.slave)
+    except (OSError, Cannot) as error:
+        if lent is not None:
+            lent.close()
+        if isinstance(error, Cannot):
+            raise
+        raise Cannot("cannot start %s: %s" % (qemu, error.strerror))
+    watch = Watch(lent.name if lent else relay.opened(0), patient=lent is not None,
+                  itself=True)
+    watch.under = process.pid
+    try:
+        with lent or contextlib.nullcontext():
+            if not wait_until(process, lambda: os.path.exists(sock), arch.qemu):
+                said = bytes(lent.output) if lent else read_file(errors)
+                raise Cannot("%s could not start the program (status %d): %s"
+                             % (arch.qemu, process.returncode,
+                                last_words(said.decode("utf-8", "replace"))))
+            config = reader_config(arch, "target remote " + sock, function)
+            moments = run_gdb(gdb, program, work, config, ["set sysroot " + sysroot],
+                              output=work.path("gdb.out"), errors=work.path("gdb.err"),
+                              errors_are_gdbs=True, watch=watch)
     finally:
         end_session(process)
-    return Result(moments, read_file(output), read_file(errors),
-                  "gdb-multiarch under %s" % arch.qemu)
+        if lent is not None:
+            lent.close()
+    debugger = "gdb-multiarch under %s" % arch.qemu
+    if lent is not None:
+        return Result(moments, bytes(lent.output), b"", debugger, shown=True)
+    return Result(moments, read_file(output), read_file(errors), debugger)
 
 
 def windows_path(path):
@@ -310,7 +382,7 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def under_wine(program, arch, work, function):
+def under_wine(program, arch, work, function, on_terminal=False):
     wine = need("wine", "wine wine32")
     gdb = need("i686-w64-mingw32-gdb", "gdb-mingw-w64")
     if not os.path.isfile(GDBSERVER_EXE):
@@ -328,36 +400,52 @@ def under_wine(program, arch, work, function):
                 ports.append(int(found.group(1)))
                 listening.set()
 
-    with open(output, "wb") as out:
-        try:
+    # On a terminal, pipes that the learner's keys and screen are relayed
+    # through: Wine's console would take the terminal over.
+    lent = relay.Piped() if on_terminal else None
+    try:
+        with open(output, "wb") as out:
             process = subprocess.Popen(
                 # Port 0: gdbserver takes a free one and says which, so that
                 # two runs at once never share one (Wine lets a port be
                 # taken again by another program).
                 [wine, GDBSERVER_EXE, "127.0.0.1:0", windows_path(program)],
-                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.PIPE, env=env,
-                start_new_session=True)
-        except OSError as error:
-            raise Cannot("cannot start %s: %s" % (wine, error.strerror))
+                stdin=lent.program_input if lent else relay.given_input(),
+                stdout=lent.program_output if lent else out, stderr=subprocess.PIPE,
+                env=env, start_new_session=True)
+    except OSError as error:
+        if lent is not None:
+            lent.close()
+        raise Cannot("cannot start %s: %s" % (wine, error.strerror))
     reader = threading.Thread(target=listen, args=(process.stderr,), daemon=True)
     reader.start()
+    watch = Watch(relay.opened(lent.program_input if lent else 0), patient=lent is not None,
+                  anywhere=True)
+    watch.under = process.pid
     try:
-        if not wait_until(process, listening.is_set, "gdbserver.exe under Wine", 30.0):
-            reader.join(1)
-            raise Cannot("gdbserver.exe under Wine could not start the program (status %d): %s"
-                         % (process.returncode,
-                            last_words(b"".join(said).decode("utf-8", "replace"))))
-        config = reader_config(arch, "target remote 127.0.0.1:%d" % ports[0], function)
-        # Wine's server serves every program of the prefix: it stays.
-        moments = run_gdb(gdb, program, work, config, output=work.path("gdb.out"),
-                          errors=work.path("gdb.err"), whole=False, errors_are_gdbs=True)
+        with lent or contextlib.nullcontext():
+            if not wait_until(process, listening.is_set, "gdbserver.exe under Wine", 30.0):
+                reader.join(1)
+                what = last_words(b"".join(said).decode("utf-8", "replace"))
+                raise Cannot("gdbserver.exe under Wine could not start the program (status "
+                             "%d): %s" % (process.returncode, what))
+            config = reader_config(arch, "target remote 127.0.0.1:%d" % ports[0], function)
+            # Wine's server serves every program of the prefix: it stays. The
+            # program's code is read from its file, not through the stub.
+            moments = run_gdb(gdb, program, work, config, ["set trust-readonly-sections on"],
+                              output=work.path("gdb.out"), errors=work.path("gdb.err"),
+                              whole=False, errors_are_gdbs=True, watch=watch)
     finally:
         end_session(process, whole=False)
         reader.join(1)
+        if lent is not None:
+            lent.close()
     with open(errors, "wb") as file:
         file.write(program_errors(said))
-    return Result(moments, read_file(output), read_file(errors),
-                  "i686-w64-mingw32-gdb through gdbserver.exe under Wine")
+    debugger = "i686-w64-mingw32-gdb through gdbserver.exe under Wine"
+    if lent is not None:
+        return Result(moments, bytes(lent.output), read_file(errors), debugger, shown=True)
+    return Result(moments, read_file(output), read_file(errors), debugger)
 
 
 GDBSERVER_SAYS = (b"Process ", b"Listening on port", b"Remote debugging", b"Detaching",
@@ -381,9 +469,18 @@ def program_errors(said):
     return kept
 
 
+def stopped(number, frame):
+    raise relay.Stopped()
+
+
 def start(program, function):
-    """Runs program under gdb, watching the first call of function; the Result."""
+    """Runs program under gdb, watching the first call of function; the Result.
+    Told to stop (SIGTERM, SIGHUP), it stops what it started first."""
     work = Work()
+    handlers = {}
+    if threading.current_thread() is threading.main_thread():
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            handlers[number] = signal.signal(number, stopped)
     try:
         arch = program.arch
         if program.format == "PE":
@@ -392,6 +489,8 @@ def start(program, function):
             how = native
         else:
             how = under_qemu
-        return how(program.path, arch, work, function)
+        return how(program.path, arch, work, function, relay.terminal_input())
     finally:
+        for number, handler in handlers.items():
+            signal.signal(number, handler)
         work.remove()

@@ -23,7 +23,20 @@ Usage: run_tool.py TOOL PROGRAM STATUS [option...]
   --child-gone      the program writes where SHOW_COPIES_CHILD names the process
                     id of a child it leaves; that child must not outlive the tool
   --on-terminal     run it on a terminal of 80 columns (its screen is the report)
+  --typed ANSWER    on a terminal, answer the program's next "? " prompt with
+                    ANSWER and Enter; ^C is Ctrl-C and ^D the end of input
+                    (Ctrl-D), alone; TERM sends show-copies SIGTERM
+  --input TEXT      give it TEXT ("\n" a new line) from a file as its input
+  --piped TEXT      give it TEXT through a pipe as its input; with --open,
+                    never close the pipe
+  --once TEXT       the report (or screen) holds TEXT exactly once
+  --stopped-after SECONDS
+                    with --piped, send the tool SIGTERM after SECONDS: then
+                    nothing may hold the pipe (the program, its debugger)
   --tmpdir-space    run with TMPDIR set to a directory whose name has a space
+  --hostile-python  run with PYTHONINSPECT=1, and a sitecustomize.py on
+                    PYTHONPATH and a usercustomize.py in HOME's user site that
+                    leave a mark if run, in show-copies or in gdb
   --replays         also keep the run with --moments, show it again with
                     --from-moments, and require the same report and status
   --frames          also show the frames (--frames)
@@ -31,7 +44,8 @@ Usage: run_tool.py TOOL PROGRAM STATUS [option...]
                     SVG with the records and verdicts that the report shows
   --predict ANSWERS run it with --predict on a terminal of 80 columns, and
                     answer its questions with the words of ANSWERS in turn
-Every line of the report must fit in 80 columns, as it is piped.
+Every line of the report must fit in 80 columns, as it is piped; on a
+terminal, the terminal's modes must be as they were when it ends.
 Exits 77 (skipped) when a tool the run needs, such as gdb, is not installed,
 whatever status the test expects.
 """
@@ -41,9 +55,11 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import xml.etree.ElementTree as ElementTree
 
@@ -123,6 +139,22 @@ def program_to_run(how, program, work):
     return path, mark
 
 
+def hostile_python(work, mark):
+    """The variables of a learner whose Python setup would run files of theirs."""
+    leave = "open(%r, 'w').close()\n" % mark
+    site = os.path.join(work, "site")
+    os.mkdir(site)
+    with open(os.path.join(site, "sitecustomize.py"), "w") as file:
+        file.write(leave)
+    home = os.path.join(work, "home")
+    for minor in range(9, 15):
+        user_site = os.path.join(home, ".local", "lib", "python3.%d" % minor, "site-packages")
+        os.makedirs(user_site)
+        with open(os.path.join(user_site, "usercustomize.py"), "w") as file:
+            file.write(leave)
+    return {"PYTHONINSPECT": "1", "PYTHONPATH": site, "HOME": home}
+
+
 def sources_of(program):
     """The source files of a fixture built from cases/NAME.cpp."""
     name = os.path.basename(program)
@@ -149,7 +181,14 @@ def main():
     options.add_argument("--within", type=float)
     options.add_argument("--child-gone", action="store_true")
     options.add_argument("--on-terminal", action="store_true")
+    options.add_argument("--typed", action="append")
+    options.add_argument("--input")
+    options.add_argument("--piped")
+    options.add_argument("--open", action="store_true")
+    options.add_argument("--once", action="append", default=[])
+    options.add_argument("--stopped-after", type=float)
     options.add_argument("--tmpdir-space", action="store_true")
+    options.add_argument("--hostile-python", action="store_true")
     options.add_argument("--replays", action="store_true")
     options.add_argument("--svg", action="store_true")
     options.add_argument("--frames", action="store_true")
@@ -166,6 +205,8 @@ def main():
             env["TMPDIR"] = os.path.join(work, "temp dir")
             os.mkdir(env["TMPDIR"])
         program, mark = program_to_run(arguments.how, arguments.program, work)
+        if arguments.hostile_python:
+            env.update(hostile_python(work, mark))
         if arguments.how in SHELL_NAMES:
             env["PATH"] = os.path.dirname(program) + os.pathsep + env.get("PATH", "")
         if arguments.without_source:
@@ -185,18 +226,22 @@ def main():
             (["--", os.path.basename(program)] if dash else [program])
         where = os.path.dirname(program) if dash else None
         started = time.monotonic()
-        if arguments.predict is not None or arguments.on_terminal:
+        modes_kept, holding = True, []
+        if arguments.typed is not None:
+            said = terminal.converse(command, [KEYS.get(typed, typed)
+                                               for typed in arguments.typed],
+                                     dict(env, NO_COLOR="1"), WIDTH, 90, prompt=b"? ")
+            status, report, errors = said.status, said.screen, said.errors
+            modes_kept = said.kept
+        elif arguments.predict is not None or arguments.on_terminal:
             said = terminal.converse(
                 command + (["--predict"] if arguments.predict is not None else []),
                 arguments.predict.split() if arguments.predict else [],
                 dict(env, NO_COLOR="1"), WIDTH, 90)
             status, report, errors = said.status, said.screen, said.errors
+            modes_kept = said.kept
         else:
-            done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, cwd=where,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=90)
-            status = done.returncode
-            report = done.stdout.decode("utf-8", "replace")
-            errors = done.stderr.decode("utf-8", "replace")
+            status, report, errors, holding = run_piped(command, env, where, arguments, work)
         took = time.monotonic() - started
         again = subprocess.run([arguments.tool, "--from-moments", kept] +
                                (["--frames"] if arguments.frames else []), env=env,
@@ -250,7 +295,8 @@ def main():
             failures.append("standard error is not one line saying why")
         elif arguments.error is not None and arguments.error not in errors:
             failures.append("standard error does not say: %s" % arguments.error)
-        if report:
+        # Typed to, the screen shows the program as it ran.
+        if report if arguments.typed is None else "One run of" in report:
             failures.append("it refused, yet wrote a report")
     else:
         if errors:
@@ -270,9 +316,81 @@ def main():
     for number, line in enumerate(report.splitlines(), 1):
         if len(line) > WIDTH:
             failures.append("line %d is %d columns wide" % (number, len(line)))
+    for text in arguments.once:
+        if squeeze(report).count(squeeze(text)) != 1:
+            failures.append("the report holds %d times: %s"
+                            % (squeeze(report).count(squeeze(text)), text))
+    if not modes_kept:
+        failures.append("the terminal's modes were not left as they were")
+    if holding:
+        failures.append("processes %s still hold its input" % holding)
     for failure in failures:
         print("FAIL: " + failure)
     return 1 if failures else 0
+
+
+# What the learner types that is not a line: Ctrl-C, and the end of input.
+KEYS = {"^C": "\x03", "^D": None, "TERM": signal.SIGTERM}
+
+
+def run_piped(command, env, where, arguments, work):
+    """Runs the tool with its input from a file, a pipe or nothing; its
+    status, report and errors."""
+    given = None if arguments.input is None else arguments.input.replace("\\n", "\n")
+    piped = None if arguments.piped is None else arguments.piped.replace("\\n", "\n")
+    stdin = subprocess.DEVNULL
+    if given is not None:
+        path = os.path.join(work, "input")
+        with open(path, "w") as file:
+            file.write(given)
+        stdin = open(path, "rb")
+    elif piped is not None:
+        stdin = subprocess.PIPE
+    process = subprocess.Popen(command, env=env, stdin=stdin, cwd=where,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if given is not None:
+        stdin.close()
+    pipe = os.readlink("/proc/self/fd/%d" % process.stdin.fileno()) if piped is not None \
+        else None
+    if piped is not None:
+        # Written while the tool reads, as another program's output comes.
+        def feed():
+            process.stdin.write(piped.encode())
+            process.stdin.flush()
+            if not arguments.open:
+                process.stdin.close()
+        threading.Thread(target=feed, daemon=True).start()
+        if arguments.stopped_after is not None:
+            threading.Timer(arguments.stopped_after, process.terminate).start()
+    try:
+        report, errors = process.communicate(timeout=90) if piped is None else \
+            (process.stdout.read(), process.stderr.read())
+    finally:
+        if process.poll() is None:
+            process.kill()
+        status = process.wait()
+    left = holders(pipe) if pipe is not None else []
+    return status, report.decode("utf-8", "replace"), errors.decode("utf-8", "replace"), left
+
+
+def holders(pipe):
+    """The other processes that have pipe (as /proc names it) open, after a
+    moment for those that were killed to go."""
+    end = time.monotonic() + 2
+    while True:
+        found = []
+        for name in os.listdir("/proc"):
+            if not name.isdigit() or int(name) == os.getpid():
+                continue
+            try:
+                if any(os.readlink("/proc/%s/fd/%s" % (name, each)) == pipe
+                       for each in os.listdir("/proc/%s/fd" % name)):
+                    found.append(int(name))
+            except OSError:
+                continue
+        if not found or time.monotonic() > end:
+            return found
+        time.sleep(0.05)
 
 
 def child_left(path):

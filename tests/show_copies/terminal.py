@@ -1,5 +1,6 @@
 """Runs a program on a pseudo-terminal of its own and answers its [y/n]
-questions one at a time, as a learner at a terminal would."""
+questions (or another prompt) one at a time, as a learner at a terminal
+would, and sees whether it left the terminal's modes as they were."""
 
 import fcntl
 import os
@@ -19,22 +20,33 @@ def shown(screen):
 
 class Conversation:
     """status, screen (all it wrote to the terminal, the echoed answers among
-    it), errors (its standard error) and before (the screen as each question
-    was asked)."""
+    it), errors (its standard error), before (the screen as each question
+    was asked) and kept (whether the terminal's modes were left as they
+    were)."""
 
-    def __init__(self, status, screen, errors, before):
+    def __init__(self, status, screen, errors, before, kept):
         self.status, self.screen, self.errors, self.before = status, screen, errors, before
+        self.kept = kept
 
 
-def converse(command, answers, env=None, columns=80, seconds=60, errors_shown=False):
-    """Runs command on a new terminal of columns; answers its questions in turn,
-    an answer of None (or none left) being the end of input. With errors_shown
-    its standard error goes to the terminal too, as a learner's does."""
+def converse(command, answers, env=None, columns=80, seconds=60, errors_shown=False,
+             prompt=PROMPT):
+    """Runs command on a new terminal of columns; answers its questions (each
+    asked with prompt) in turn, an answer of None (or none left) being the
+    end of input. An answer is written as it is if it ends in a control
+    character (Ctrl-C), else with the Enter key after it; a number is a
+    signal sent to the command instead. With errors_shown its standard
+    error goes to the terminal too, as a learner's does."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+    name, modes = os.ttyname(slave), termios.tcgetattr(slave)
     try:
+        # The terminal is the command's own, as a shell gives it: Ctrl-C
+        # there is its SIGINT, unless it says otherwise.
         process = subprocess.Popen(command, stdin=slave, stdout=slave,
-                                   stderr=slave if errors_shown else subprocess.PIPE, env=env)
+                                   stderr=slave if errors_shown else subprocess.PIPE, env=env,
+                                   start_new_session=True,
+                                   preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
     finally:
         os.close(slave)
     screen, before = b"", []
@@ -54,15 +66,24 @@ def converse(command, answers, env=None, columns=80, seconds=60, errors_shown=Fa
             if not chunk:
                 break
             screen += chunk
-            if screen.endswith(PROMPT) and screen.count(PROMPT) > len(before):
+            if screen.endswith(prompt) and screen.count(prompt) > len(before):
                 before.append(shown(screen))
                 answer = answers[len(before) - 1] if len(before) <= len(answers) else None
-                os.write(master, END_OF_INPUT if answer is None else answer.encode() + b"\n")
+                if isinstance(answer, int):
+                    process.send_signal(answer)
+                    continue
+                os.write(master, END_OF_INPUT if answer is None else answer.encode()
+                         if answer and answer[-1] < " " else answer.encode() + b"\n")
     finally:
-        os.close(master)
         errors = b""
         if process.stderr is not None:
             errors = process.stderr.read()
             process.stderr.close()
         status = process.wait()
-    return Conversation(status, shown(screen), errors.decode("utf-8", "replace"), before)
+        # The terminal is there as long as its master is open.
+        again = os.open(name, os.O_RDWR | os.O_NOCTTY)
+        kept = termios.tcgetattr(again) == modes
+        os.close(again)
+        os.close(master)
+    return Conversation(status, shown(screen), errors.decode("utf-8", "replace"), before,
+                        kept)

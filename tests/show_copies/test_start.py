@@ -1,7 +1,8 @@
 """How show-copies starts a program: natively under gdb where this machine runs
 it itself, under qemu where it does not, and under Wine if it is for Windows;
-the very commands it runs, each in a session of its own; and that a gdb or a
-qemu that never gets ready is a refusal, and what it left running is stopped."""
+the very commands it runs, each in a session of its own; that a gdb or a
+qemu that never gets ready is a refusal, and what it left running is
+stopped; and how it sees that the program waits for its input."""
 
 import contextlib
 import io
@@ -19,7 +20,7 @@ from unittest import mock
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "show-copies"))
 
-from show_copies import start  # noqa: E402
+from show_copies import procs, start  # noqa: E402
 from show_copies.arches import ARCHES  # noqa: E402
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.examine import Program  # noqa: E402
@@ -113,7 +114,8 @@ def commands(arch, machine="x86_64"):
                               lambda path: path in SYSROOTS.values() or real_isdir(path)), \
             mock.patch.object(start.os.path, "isfile",
                               lambda path: path == start.GDBSERVER_EXE), \
-            mock.patch.object(start, "end_session"):
+            mock.patch.object(start, "end_session"), \
+            mock.patch.object(start.relay, "terminal_input", return_value=False):
         result = start.start(program(arch), "modify_by_value")
     return [(one.command, one.options) for one in started], configs, result
 
@@ -183,7 +185,10 @@ class CommandTest(unittest.TestCase):
                 started, _, _ = commands(arch)
                 for command, options in started:
                     self.assertIs(options.get("start_new_session"), True, command)
-                    self.assertIs(options.get("stdin"), subprocess.DEVNULL, command)
+                    # The learner's own input goes to what runs the program.
+                    runs_it = arch in ("x86-64", "i386") or "gdb" not in command[0]
+                    self.assertIs(options.get("stdin"),
+                                  0 if runs_it else subprocess.DEVNULL, command)
                     if "gdb" in os.path.basename(command[0]):
                         # The program last, by its absolute path, after the reader.
                         self.assertEqual(command[-3:], ["-x", start.READER,
@@ -191,6 +196,28 @@ class CommandTest(unittest.TestCase):
                         self.assertTrue(command[-1].startswith("/"))
                         self.assertIn("-nx", command)
                         self.assertFalse(any("safe-path" in word for word in command), command)
+                        # Its Python reads no PYTHON* variable, so early, nor
+                        # the user's site files, from a HOME of its own.
+                        self.assertEqual(command[1:7], ["-nx", "-batch", "-q", "-eiex",
+                                                        "set python ignore-environment on",
+                                                        "-iex"], command)
+                        self.assertNotEqual(options["env"]["HOME"], os.environ.get("HOME"))
+                        self.assertIn("set debug-file-directory /nonexistent",
+                                      options_of(command))
+
+    def test_a_program_that_gdb_starts_gets_the_users_home_back(self):
+        for home in ("/home/a learner", None):
+            with self.subTest(home=home), mock.patch.dict(os.environ, clear=False):
+                os.environ.pop("HOME", None)
+                if home is not None:
+                    os.environ["HOME"] = home
+                [(gdb, _)], _, _ = commands("x86-64")
+            self.assertIn("set environment HOME=/home/a learner" if home else
+                          "unset environment HOME", options_of(gdb))
+
+    def test_under_wine_gdb_reads_the_programs_code_from_its_file(self):
+        (_, _), (gdb, _) = commands("windows-x86")[0]
+        self.assertIn("set trust-readonly-sections on", options_of(gdb))
 
 
 def running(pid):
@@ -312,6 +339,116 @@ class StuckTest(unittest.TestCase):
                     self.assertTrue(ended(pid), pid)
 
 
+class Reading:
+    """A watch whose program reads its input for the first seconds."""
+
+    def __init__(self, seconds, patient):
+        self.until, self.patient = time.monotonic() + seconds, patient
+
+    def reading(self):
+        return time.monotonic() < self.until
+
+    def read_all(self):
+        return False
+
+
+class Never:
+    returncode = None
+
+    def poll(self):
+        return None
+
+
+class InputTest(unittest.TestCase):
+    def test_a_read_of_the_programs_input_is_seen_and_nothing_else(self):
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        # (what the process runs, its input, whether it reads that)
+        cases = [(["cat"], subprocess.PIPE, True), (["cat"], slave, True),
+                 (["sleep", "30"], subprocess.PIPE, False)]
+        for command, given, reads in cases:
+            with self.subTest(command=command, terminal=given == slave):
+                process = subprocess.Popen(command, stdin=given, stdout=subprocess.DEVNULL)
+                self.addCleanup(process.wait)
+                self.addCleanup(process.kill)
+                source = os.readlink("/proc/%d/fd/0" % process.pid)
+                end = time.monotonic() + (5 if reads else 0.5)
+                while not procs.reading_from([process.pid], source) and \
+                        time.monotonic() < end:
+                    time.sleep(0.01)
+                self.assertIs(procs.reading_from([process.pid], source), reads)
+                # Another input is not the program's.
+                self.assertFalse(procs.reading_from([process.pid], "pipe:[1]"))
+        os.close(slave)
+
+    def test_ctrl_c_is_the_programs_only_while_it_has_its_terminal(self):
+        # The learner's terminal, as the standard input.
+        learner, typed_on = os.openpty()
+        saved = os.dup(0)
+        os.dup2(typed_on, 0)
+        self.addCleanup(os.close, saved)
+        self.addCleanup(os.dup2, saved, 0)
+        for fd in (learner, typed_on):
+            self.addCleanup(os.close, fd)
+        lent = start.relay.Pseudo()
+        self.addCleanup(lent.close)
+        self.assertFalse(lent.has_program())
+        process = subprocess.Popen(["setsid", "--ctty", "sleep", "30"], stdin=lent.slave,
+                                   stdout=subprocess.DEVNULL)
+        self.addCleanup(process.wait)
+        self.addCleanup(process.kill)
+        end = time.monotonic() + 5
+        while not lent.has_program() and time.monotonic() < end:
+            time.sleep(0.01)
+        self.assertTrue(lent.has_program())
+
+    def test_a_program_that_read_all_of_a_file_is_seen_to(self):
+        folder = tempfile.mkdtemp(prefix="show-copies-test-")
+        self.addCleanup(shutil.rmtree, folder)
+        given = os.path.join(folder, "input")
+        with open(given, "w") as file:
+            file.write("a line\n")
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        # (reads all it is given, its input, whether it read all of it)
+        # (/dev/null and a terminal never say where the reads got to.)
+        cases = [(True, given, True), (False, given, False), (True, os.devnull, False),
+                 (False, slave, False)]
+        for reads, source, read_all in cases:
+            with self.subTest(reads=reads, source=source):
+                stdin = open(source, "rb") if isinstance(source, str) else source
+                process = subprocess.Popen(
+                    [sys.executable, "-c", "import sys, time\n" +
+                     ("sys.stdin.buffer.raw.read(100)\n" if reads else "") +
+                     "print(flush=True)\ntime.sleep(30)"],
+                    stdin=stdin, stdout=subprocess.PIPE)
+                if isinstance(source, str):
+                    stdin.close()
+                self.addCleanup(process.wait)
+                self.addCleanup(process.kill)
+                process.stdout.readline()
+                watch = procs.Watch(os.readlink("/proc/%d/fd/0" % process.pid), itself=True)
+                watch.under = process.pid
+                self.assertIs(watch.read_all(), read_all)
+
+    def test_a_program_that_waits_for_input_is_told_so(self):
+        # (reads for seconds, patient, the refusal, the least time it takes)
+        cases = [(30, False, "the program was reading its input when gdb was stopped", 0.3),
+                 (0, False, "the program did not reach the call within", 0.3),
+                 # On a terminal the learner's time to type does not count.
+                 (1, True, "the program did not reach the call within", 1.3)]
+        for seconds, patient, refusal, least in cases:
+            with self.subTest(refusal=refusal, patient=patient), \
+                    mock.patch.object(start, "GDB_SECONDS", 0.3), within(10):
+                began = time.monotonic()
+                with self.assertRaises(Cannot) as said:
+                    start.wait_for_reader(Never(), "/nonexistent/moments", "gdb",
+                                          Reading(seconds, patient))
+                self.assertIn(refusal, str(said.exception))
+                self.assertGreaterEqual(time.monotonic() - began, least)
+
+
 class SessionTest(unittest.TestCase):
     def test_what_is_left_in_the_session_is_stopped_with_it(self):
         for whole in (True, False):
@@ -324,7 +461,7 @@ class SessionTest(unittest.TestCase):
                 self.addCleanup(kill, child)
                 process.wait(timeout=10)
                 # The shell has ended; the child it left is still in its session.
-                self.assertEqual(start.session_members(process.pid), [child])
+                self.assertEqual(procs.session_members(process.pid), [child])
                 start.end_session(process, whole)
                 self.assertEqual(ended(child, 2 if whole else 0.3), whole)
 

@@ -1,6 +1,8 @@
-// The program writes to /dev/tty: under show-copies it has no terminal, so
-// nothing reaches the learner's screen but the report.
+// The program writes to /dev/tty and turns its echo off: under show-copies
+// that terminal is its own, whose output reaches the learner's screen once,
+// and the learner's terminal is left as it was.
 #include <cstdio>
+#include <termios.h>
 
 struct person {
     int no;
@@ -15,6 +17,11 @@ person modify_by_value(person p)
 int main()
 {
     if (FILE* tty = std::fopen("/dev/tty", "w")) {
+        termios modes{};
+        if (tcgetattr(fileno(tty), &modes) == 0) {
+            modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(fileno(tty), TCSANOW, &modes);
+        }
         std::fprintf(tty, "TTY-LEAK\n");
         std::fclose(tty);
     }

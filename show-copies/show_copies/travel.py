@@ -80,14 +80,14 @@ class Story:
 
     # ---- floating-point registers ------------------------------------------
 
-    def formal(self, copy):
+    def formal(self, received):
         """The FORMAL of the copy's parameter as the recording describes it, or
         one made of its layout's fields where it describes none."""
-        name = self.run.parameters[copy.index].name
+        name = self.run.parameters[received.index].name
         for formal in self.run.formals or []:
             if formal.get("name") == name and formal.get("kind") == "record":
                 return formal
-        layout = copy.layout
+        layout = received.layout
         return {"name": name, "kind": "record", "size": layout.size, "align": 1, "by": "value",
                 "scalars": [[part.offset, part.size,
                              "float" if part.kind == "float" else "integer"]
@@ -183,37 +183,37 @@ class Story:
 
     def arrival_shows(self, parameter, placed):
         """Whether the run bears out that the parameter came at placed."""
-        copy = self.run.parameter("arrived", parameter.index) or \
+        received = self.run.parameter("arrived", parameter.index) or \
             self.run.parameter("returning", parameter.index)
-        boy = self.run.argument("before", parameter.index)
-        if placed is None or copy is None:
+        argument = self.run.argument("before", parameter.index)
+        if placed is None or received is None:
             return False
         if parameter.passed != "value":
             # A reference or a pointer: what came is the record's address.
             where = self.one_place(placed)
-            return where is not None and self.value_at(where) == copy.address
-        if not copy.layout.fields:
+            return where is not None and self.value_at(where) == received.address
+        if not received.layout.fields:
             return True
-        reference = self.reference(boy, copy)
+        reference = self.reference(argument, received)
         if "address" in placed:
             value = self.value_at(placed["address"])
             there = self.entry.get("memory", {}).get(self.address(value)) \
                 if value is not None else None
-            return value == copy.address or (there is not None and self.matches(
-                copy.layout, bytes.fromhex(there), reference, pointers=False))
+            return value == received.address or (there is not None and self.matches(
+                received.layout, bytes.fromhex(there), reference, pointers=False))
         if placed.get("none"):
             return False
-        data = self.placed_bytes(placed, copy.layout.size)
-        return data is not None and self.matches(copy.layout, data, reference)
+        data = self.placed_bytes(placed, received.layout.size)
+        return data is not None and self.matches(received.layout, data, reference)
 
     @staticmethod
-    def reference(boy, copy):
+    def reference(argument, received):
         """What the copy was made of: the argument, or the part of it that the
         routine takes (the base of an object of a derived class)."""
-        if boy is None:
-            return copy.data
-        base = boy.base or 0
-        return boy.data[base:base + copy.layout.size]
+        if argument is None:
+            return received.data
+        base = argument.base or 0
+        return argument.data[base:base + received.layout.size]
 
     def placed_bytes(self, placed, size):
         """The bytes at a place of the convention's, registers then stack;
@@ -232,24 +232,24 @@ class Story:
     def result_shows(self, result):
         """Whether the run bears out that the result went back at result."""
         run = self.run
-        copy = run.parameter("returning", run.result.returns) \
+        received = run.parameter("returning", run.result.returns) \
             if run.result is not None and run.result.returns is not None else None
         if "registers" in result:
             data = self.piece_bytes(self.back, result["registers"], result.get("high"))
-            return copy is not None and data is not None and \
-                self.matches(copy.layout, data[:copy.layout.size], copy.data)
+            return received is not None and data is not None and \
+                self.matches(received.layout, data[:received.layout.size], received.data)
         if "hidden" in result:
             # The address the caller passed there holds the copy's bytes as
             # the call returns: the result's own record, or a temporary.
             value = self.value_at(result["hidden"])
-            if value is None or copy is None:
+            if value is None or received is None:
                 return False
             there = self.back.get("memory", {}).get(self.address(value))
             stored = run.stored
             return there is not None and \
                 ((stored is not None and value == stored.address) or
                  self.frame_of(value) == "in %s's frame" % run.caller) and \
-                self.matches(copy.layout, bytes.fromhex(there), copy.data, pointers=False)
+                self.matches(received.layout, bytes.fromhex(there), received.data, pointers=False)
         return False
 
     def value_at(self, place):
@@ -309,42 +309,43 @@ class Story:
 
     def arrival(self, parameter):
         run, i = self.run, parameter.index
-        copy = run.parameter("arrived", i) or run.parameter("returning", i)
-        boy = run.argument("before", i)
-        layout, size = copy.layout, copy.layout.size
-        what = self.name(boy) if boy is not None else "the argument"
-        sliced = boy is not None and boy.layout is not layout
-        where_copy = "%s is at %s, %s" % (self.name(copy), self.address(copy.address),
-                                          self.frame_of(copy.address))
+        received = run.parameter("arrived", i) or run.parameter("returning", i)
+        argument = run.argument("before", i)
+        layout, size = received.layout, received.layout.size
+        what = self.name(argument) if argument is not None else "the argument"
+        sliced = argument is not None and argument.layout is not layout
+        where_received = "%s is at %s, %s" % (
+            self.name(received), self.address(received.address), self.frame_of(received.address))
         placed = self.places.get(parameter.name) if self.places else None
         by_value = placed is not None and parameter.passed == "value" and \
             ("registers" in placed or "stack" in placed)
-        holders = self.holders(parameter, copy, placed) if not by_value else []
+        holders = self.holders(parameter, received, placed) if not by_value else []
         if parameter.place == "address" and not holders and parameter.passed == "value" and \
                 not by_value:
             return ("the routine got the address of %s's copy, %s (%s), but show-copies did "
-                    "not find where it came in" % (what, self.name(copy),
-                                                   self.address(copy.address)))
-        if boy is not None and copy.address == boy.address:
+                    "not find where it came in" % (what, self.name(received),
+                                                   self.address(received.address)))
+        if argument is not None and received.address == argument.address:
             return "%s passed %s's own address (%s)%s: %s is %s itself, not a copy" % (
-                run.caller, what, self.address(boy.address),
-                " " + self.one_of(holders) if holders else "", self.name(copy), what)
+                run.caller, what, self.address(argument.address),
+                " " + self.one_of(holders) if holders else "", self.name(received), what)
         if not layout.fields:
             return ("%s has no field, so no byte of it tells how it came; %s" % (
-                self.name(copy), where_copy))
-        reference = self.reference(boy, copy)
+                self.name(received), where_received))
+        reference = self.reference(argument, received)
         memory = self.entry.get("memory", {})
         if holders:
-            there = memory.get(self.address(copy.address))
-            if there is not None and boy is not None and \
+            there = memory.get(self.address(received.address))
+            if there is not None and argument is not None and \
                     self.matches(layout, bytes.fromhex(there), reference, pointers=False):
                 return ("%s made a copy of %s in a temporary at %s %s and passed its address "
                         "%s: that temporary is %s" % (
-                            run.caller, what, self.address(copy.address),
-                            self.frame_of(copy.address), self.one_of(holders), self.name(copy)))
+                            run.caller, what, self.address(received.address),
+                            self.frame_of(received.address), self.one_of(holders),
+                            self.name(received)))
             return "%s passed %s's address (%s, %s) %s" % (
-                run.caller, self.name(copy), self.address(copy.address),
-                self.frame_of(copy.address), self.one_of(holders))
+                run.caller, self.name(received), self.address(received.address),
+                self.frame_of(received.address), self.one_of(holders))
         told = self.bytes_of(what, size, sliced, layout)
         if placed is not None and "address" in placed:
             # The caller passes the address of a copy that it made, and the
@@ -357,20 +358,20 @@ class Story:
                 return ("%s made a copy of %s in a temporary at %s %s and passed its address "
                         "%s; the routine copied that to %s, %s: that is %s" % (
                             run.caller, what, self.address(value), self.frame_of(value), where,
-                            self.address(copy.address), self.frame_of(copy.address),
-                            self.name(copy)))
+                            self.address(received.address), self.frame_of(received.address),
+                            self.name(received)))
             return ("at the routine's entry %s, where this machine's calling convention passes "
                     "the address of a copy of %s, held no address at which show-copies found "
-                    "%s; %s" % (where, what, told, where_copy))
+                    "%s; %s" % (where, what, told, where_received))
         fields = "the fields of %s's %s part" % (what, layout.name) if sliced \
             else "%s's fields" % what
         if placed is not None:
-            return self.placed_arrival(placed, copy, reference, (told, fields), where_copy)
+            return self.placed_arrival(placed, received, reference, (told, fields), where_received)
         if any(part.is_padding for part in layout.parts):
             told = fields       # bytes are found by their fields: padding is anyone's
-        return self.searched_arrival(copy, boy, reference, told, where_copy)
+        return self.searched_arrival(received, argument, reference, told, where_received)
 
-    def holders(self, parameter, copy, placed):
+    def holders(self, parameter, received, placed):
         """Where the copy's address came, for a routine that gets an address:
         the convention's place if it held it, else every place that did."""
         if parameter.place == "value" and parameter.passed == "value":
@@ -378,8 +379,8 @@ class Story:
         if placed is not None:
             where = placed.get("address") or self.one_place(placed)
             if where is not None:
-                return [where] if self.value_at(where) == copy.address else []
-        return [where for where, value in self.argument_values() if value == copy.address]
+                return [where] if self.value_at(where) == received.address else []
+        return [where for where, value in self.argument_values() if value == received.address]
 
     @staticmethod
     def one_place(placed):
@@ -390,35 +391,35 @@ class Story:
             return on_stack_at(placed["stack"])
         return None
 
-    def placed_arrival(self, placed, copy, reference, tolds, where_copy):
+    def placed_arrival(self, placed, received, reference, tolds, where_received):
         """The arrival where the convention says where the record was passed.
         tolds: the argument's bytes in words, and its fields (where not all
         its bytes came: padding that is not passed, or is not the same)."""
         told, fields = tolds
-        layout, size = copy.layout, copy.layout.size
+        layout, size = received.layout, received.layout.size
         sp = self.entry["sp"]
         stack = bytes.fromhex(self.entry["stack"])
         if placed.get("none"):
-            return "nothing of it is passed; %s" % where_copy
+            return "nothing of it is passed; %s" % where_received
         data, said = b"", []
         if "registers" in placed:
             data = self.piece_bytes(self.entry, placed["registers"], placed.get("high"))
             if data is None:
-                return self.searched_arrival(copy, None, reference, fields, where_copy)
+                return self.searched_arrival(received, None, reference, fields, where_received)
             said.append(self.piece_words(self.entry, placed["registers"]))
         in_registers = len(data)
         at = placed.get("stack")
         if at is not None:
             data += stack[at:at + size - in_registers]
-        if at is not None and not said and copy.address == sp + at:
+        if at is not None and not said and received.address == sp + at:
             if not self.matches(layout, data[:size], reference):
                 return "%s's bytes were %s (%s), %s: that stack slot is %s" % (
-                    self.name(copy), on_stack_at(at), self.address(sp + at),
-                    self.frame_of(sp + at), self.name(copy))
+                    self.name(received), on_stack_at(at), self.address(sp + at),
+                    self.frame_of(sp + at), self.name(received))
         if len(data) < size or not self.matches(layout, data[:size], reference):
             where = " and ".join(said + ([on_stack_at(at)[3:]] if at is not None else []))
             return ("at the routine's entry %s, where this machine's calling convention puts "
-                    "them, did not hold %s; %s" % (where, told, where_copy))
+                    "them, did not hold %s; %s" % (where, told, where_received))
         # Every byte carried, padding too, or only the fields.
         unpassed = sum(part for name, part in placed.get("registers", []) if name is None)
         carried = [at_ for at_ in range(size)
@@ -428,10 +429,10 @@ class Story:
             told = fields
         if at is not None and not said:
             slot = sp + at
-            if copy.address == slot:
+            if received.address == slot:
                 return "%s %s %s (%s), %s: that stack slot is %s" % (
                     told, were(size), on_stack_at(at), self.address(slot),
-                    self.frame_of(slot), self.name(copy))
+                    self.frame_of(slot), self.name(received))
             came = "%s %s %s (%s), %s" % (
                 told, were(size), on_stack_at(at), self.address(slot), self.frame_of(slot))
             verb = "copied %s to" % them(size)
@@ -444,16 +445,18 @@ class Story:
                     size - in_registers, on_stack_at(at), self.address(sp + at),
                     self.frame_of(sp + at))
             verb = "stored %s at" % them(size)
-        if not self.matches(layout, copy.data, reference):
-            return "%s; %s" % (came, where_copy)
-        if at is not None and said and copy.address + in_registers == sp + at:
-            mine, theirs = self.frame_of(copy.address), self.frame_of(sp + at)
+        if not self.matches(layout, received.data, reference):
+            return "%s; %s" % (came, where_received)
+        if at is not None and said and received.address + in_registers == sp + at:
+            mine, theirs = self.frame_of(received.address), self.frame_of(sp + at)
             return ("%s; the routine stored the registers' %d bytes just below them, "
                     "so that %s's %d bytes lie together at %s, %s" % (
-                        came, in_registers, self.name(copy), size, self.address(copy.address),
+                        came, in_registers, self.name(received), size,
+                        self.address(received.address),
                         mine if mine == theirs else "partly %s and partly %s" % (mine, theirs)))
         return "%s; the routine %s %s, %s: that is %s" % (
-            came, verb, self.address(copy.address), self.frame_of(copy.address), self.name(copy))
+            came, verb, self.address(received.address), self.frame_of(received.address),
+            self.name(received))
 
     @staticmethod
     def starts(placed):
@@ -463,20 +466,20 @@ class Story:
             yield piece, at
             at += piece[1]
 
-    def searched_arrival(self, copy, boy, reference, told, where_copy):
+    def searched_arrival(self, received, argument, reference, told, where_received):
         """Where the convention does not place the parameter: every place that
         carries arguments and held its bytes, said as what the bytes show."""
-        layout, size = copy.layout, copy.layout.size
+        layout, size = received.layout, received.layout.size
         sp = self.entry["sp"]
         stack = bytes.fromhex(self.entry["stack"])
         memory = self.entry.get("memory", {})
-        if sp <= copy.address and copy.address + size <= sp + len(stack):
-            at = copy.address - sp
+        if sp <= received.address and received.address + size <= sp + len(stack):
+            at = received.address - sp
             if self.matches(layout, stack[at:at + size], reference):
                 return "%s %s %s (%s), %s: that stack slot is %s" % (
-                    told, were(size), on_stack_at(at), self.address(copy.address),
-                    self.frame_of(copy.address), self.name(copy))
-        formal = self.formal(copy)
+                    told, were(size), on_stack_at(at), self.address(received.address),
+                    self.frame_of(received.address), self.name(received))
+        formal = self.formal(received)
         floating = convention.float_pieces(self.arch.key, formal) is not None
         ways = self.float_places(formal, layout, reference, self.entry, self.arch.arguments,
                                  self.arch.floats)
@@ -492,12 +495,12 @@ class Story:
                 if in_registers < size:
                     way += " and the %d bytes at sp" % (size - in_registers)
                 ways.append(way)
-        for at in self.stack_slots(size, boy):
+        for at in self.stack_slots(size, argument):
             if self.matches(layout, stack[at:at + size], reference):
                 ways.append("%s (%s)" % (on_stack_at(at)[3:], self.address(sp + at)))
         for where, value in self.argument_values():
             there = memory.get(self.address(value))
-            if boy is not None and value != boy.address and there is not None and \
+            if argument is not None and value != argument.address and there is not None and \
                     self.matches(layout, bytes.fromhex(there), reference):
                 # The same bytes seen twice, on the stack and through an address,
                 # are one place.
@@ -509,13 +512,13 @@ class Story:
             own = told.split("'s ")[0] + "'s" if "'s " in told else "its"
             return ("at the routine's entry show-copies found %s bytes neither in the "
                     "argument registers it looked in (%s) nor in the stack words above the "
-                    "stack pointer; %s" % (own, self.looked_in(floating), where_copy))
+                    "stack pointer; %s" % (own, self.looked_in(floating), where_received))
         held = "%s held %s" % (ways[0], told) if len(ways) == 1 else \
             "%s lay in %d places: %s" % (told, len(ways), "; ".join(ways))
         return ("at the routine's entry %s; show-copies cannot tell where this machine's "
                 "calling convention puts every parameter of this call, so it does not say "
                 "that they came %s; %s" % (
-                    held, "that way" if len(ways) == 1 else "any of these ways", where_copy))
+                    held, "that way" if len(ways) == 1 else "any of these ways", where_received))
 
     def one_of(self, places):
         """The one place that held an address, or all of them, said to be so."""
@@ -523,7 +526,7 @@ class Story:
             return places[0]
         return "%s (each held it: show-copies cannot tell which the routine took)" % join(places)
 
-    def stack_slots(self, size, boy):
+    def stack_slots(self, size, argument):
         """Where on the stack, as offsets from the stack pointer at the entry,
         an argument of size bytes may have been passed: the words from where
         this machine's stack arguments begin, but not the argument itself."""
@@ -531,8 +534,8 @@ class Story:
         sp, word = self.entry["sp"], min(self.run.word, 4)
         low = self.arch.stack
         for at in range(low, min(len(stack), low + 64 * self.run.word) - size + 1, word):
-            if boy is not None and sp + at < boy.address + boy.layout.size and \
-                    boy.address < sp + at + size:
+            if argument is not None and sp + at < argument.address + argument.layout.size and \
+                    argument.address < sp + at + size:
                 continue
             yield at
 
@@ -551,29 +554,29 @@ class Story:
     def departure(self):
         run = self.run
         stored = run.stored
-        copy = run.parameter("returning", run.result.returns)
-        layout, size = copy.layout, copy.layout.size
+        received = run.parameter("returning", run.result.returns)
+        layout, size = received.layout, received.layout.size
         place = self.result_place
         if not layout.fields:
-            return "%s has no field, so no byte of it tells how it went back" % self.name(copy)
+            return "%s has no field, so no byte of it tells how it went back" % self.name(received)
         if place is None:
             return "how the result went back is not clear from the registers and memory at " \
                    "the return"
         if "registers" in place:
             if stored is None:
                 kept = "no record of %s holds %s after the call" % (run.caller, them(size))
-            elif self.matches(layout, stored.data, copy.data):
-                kept = self.stores(stored, copy, them(size))
+            elif self.matches(layout, stored.data, received.data):
+                kept = self.stores(stored, received, them(size))
             else:
                 kept = "%s does not hold %s after the call" % (self.name(stored), them(size))
             unpassed = sum(part for name, part in place["registers"] if name is None)
             if unpassed:
                 return "the routine returned %s's fields in %s (its last %d bytes are " \
                        "padding, which is not passed); %s" % (
-                           self.name(copy), self.piece_words(self.back, place["registers"]),
+                           self.name(received), self.piece_words(self.back, place["registers"]),
                            unpassed, kept)
             return "the routine returned %s's %s in %s; %s" % (
-                self.name(copy), amount(size, "byte"),
+                self.name(received), amount(size, "byte"),
                 self.piece_words(self.back, place["registers"]), kept)
         where = place["hidden"]
         value = self.value_at(where)
@@ -588,7 +591,7 @@ class Story:
             return told
         if stored is None:
             copied = "no record of %s holds it after the call" % run.caller
-        elif self.matches(layout, stored.data, copy.data, pointers=False):
+        elif self.matches(layout, stored.data, received.data, pointers=False):
             copied = self.copied(stored, alone=True)
         else:
             copied = "%s does not hold it after the call" % self.name(stored)
@@ -596,7 +599,7 @@ class Story:
                 "a temporary at %s in %s's frame; %s" % (
                     run.caller, where, self.address(value), run.caller, copied))
 
-    def stores(self, stored, copy, them):
+    def stores(self, stored, received, them):
         """Where the caller's own code put the result's registers once the call
         returned, as its store instructions say (equal bytes say nothing: a
         record's padding may agree by chance)."""
@@ -622,7 +625,7 @@ class Story:
             what = them
         elif all(offset in written for part in layout.fields
                  for offset in range(part.offset, part.end)):
-            what = "%s's fields" % self.name(copy)
+            what = "%s's fields" % self.name(received)
         else:
             what = "%d of %s bytes" % (len(written), "its" if them == "it" else "their")
         if inside[0]:

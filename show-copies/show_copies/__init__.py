@@ -12,7 +12,8 @@ The parts, in the order a run goes through them:
                   (what a record's bytes and pointers hold);
   model           that JSON as objects, checked as it is read;
   judge           the verdicts and notes;
-  travel          how each copy went in and the result came back;
+  travel          how each copy went in and the result came back, as findings;
+  travel_words    those findings in words;
   seen            one run, read and judged, as every front end takes it;
   render_text     the report, and the one writer of the terminal;
   render_svg      the picture (--svg);

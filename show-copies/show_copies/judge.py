@@ -1,8 +1,8 @@
 """The verdicts: what the moments prove about each copy, for all the caller can see.
 
 For each parameter that is a record (by value, or the record that a reference
-or pointer designates), with the caller's argument (boy), the routine's
-parameter (p) and the record that holds the result (boy2):
+or pointer designates), with the caller's argument, the routine's parameter
+(the record it received) and the record that holds the result:
   (a) they have different addresses;
   (b) the argument, and all it reaches through its pointers, is the same
       before and after the call (padding never counts: it holds leftovers);
@@ -156,115 +156,116 @@ class Judge:
     def group(self, parameter):
         run, group = self.run, Group(parameter)
         i = parameter.index
-        boy, copy = run.argument("before", i), run.parameter("returning", i)
+        argument, received = run.argument("before", i), run.parameter("returning", i)
         after = run.argument("after", i)
-        boy2 = run.stored if run.result is not None and run.result.returns == i else None
-        shown = [record for record in (boy, copy, boy2) if record is not None]
+        result = run.stored if run.result is not None and run.result.returns == i else None
+        shown = [record for record in (argument, received, result) if record is not None]
         if len(shown) > 1:
             claim = "%s have %s different addresses" % (
                 join(self.name(record) for record in shown), {2: "two", 3: "three"}[len(shown)])
             group.verdicts.append(Verdict(len({r.address for r in shown}) == len(shown), claim))
-        if boy is not None:
-            self.address_fact(group, boy, copy)
-            self.kept(group, boy, after, copy)
-        if boy2 is not None:
-            self.returned(group, boy2, copy)
+        if argument is not None:
+            self.address_fact(group, argument, received)
+            self.kept(group, argument, after, received)
+        if result is not None:
+            self.returned(group, result, received)
         if parameter.elided:
             group.notes.append(
                 "no copy was made: %s's argument is a temporary, which C++ makes as %s itself "
                 "(the copy is elided), so there is no record of %s's to compare %s with"
-                % ((self.name(copy),) * 2 + (run.caller, self.name(copy))))
-        if boy is not None and copy.address == boy.address:
+                % ((self.name(received),) * 2 + (run.caller, self.name(received))))
+        if argument is not None and received.address == argument.address:
             group.notes.append("%s has %s's own address: the routine got %s itself, not a copy"
-                               % (self.name(copy), self.name(boy), self.name(boy)))
-        if boy is not None and boy.layout is copy.layout:
-            group.notes.extend(self.pointer_notes(parameter, boy, after))
-            group.notes.extend(self.string_notes(parameter, boy))
+                               % (self.name(received), self.name(argument), self.name(argument)))
+        if argument is not None and argument.layout is received.layout:
+            group.notes.extend(self.pointer_notes(parameter, argument, after))
+            group.notes.extend(self.string_notes(parameter, argument))
         return group
 
-    def address_fact(self, group, boy, copy):
-        if copy.address == boy.address:
+    def address_fact(self, group, argument, received):
+        if received.address == argument.address:
             why = "%s is at 0x%x, %s's own address: the routine got %s itself, not a copy" % (
-                self.name(copy), copy.address, self.name(boy), self.name(boy))
+                self.name(received), received.address, self.name(argument), self.name(argument))
         else:
             why = "%s is at 0x%x and %s at 0x%x: the routine got a copy of its own" % (
-                self.name(copy), copy.address, self.name(boy), boy.address)
+                self.name(received), received.address, self.name(argument), argument.address)
         group.facts.append(Fact("returning", "Will %s live at %s's address?"
-                                % (self.name(copy), self.name(boy)), copy.address == boy.address,
-                                why))
+                                % (self.name(received), self.name(argument)),
+                                received.address == argument.address, why))
 
-    def kept(self, group, boy, after, copy):
-        claim = unchanged_claim(boy.layout, self.name(boy), self.run.layouts, boy)
+    def kept(self, group, argument, after, received):
+        claim = unchanged_claim(argument.layout, self.name(argument), self.run.layouts, argument)
         # A pointer to code points at no data: its address is all there is.
-        pointers = [part for part in boy.layout.fields
+        pointers = [part for part in argument.layout.fields
                     if part.kind == "pointer" and part.raw["pointee"] != "code"]
-        kept_bytes = boy.address == after.address and \
-            proven(agree(pairs(boy, after), own, identity=True), claim)
-        reach_kept = proven(agree(pairs(boy, after, pointers), reached, identity=True), claim) \
-            if pointers and kept_bytes else True
+        kept_bytes = argument.address == after.address and \
+            proven(agree(pairs(argument, after), own, identity=True), claim)
+        reach_kept = proven(agree(pairs(argument, after, pointers), reached, identity=True),
+                            claim) if pointers and kept_bytes else True
         group.verdicts.append(Verdict(kept_bytes and reach_kept, claim))
-        at_boy = copy.address == boy.address
-        own_words = "%s's %s" % (self.name(boy), "own bytes" if pointers else "bytes")
+        in_place = received.address == argument.address
+        own_words = "%s's %s" % (self.name(argument), "own bytes" if pointers else "bytes")
         if kept_bytes:
             why = "%s after the call are those it had before it" % own_words
-            if boy.layout.has_padding:
+            if argument.layout.has_padding:
                 why += " (padding aside)"
-            if not at_boy and reach_kept:
+            if not in_place and reach_kept:
                 why += ": the routine changed only its copy"
-        elif boy.address != after.address:
-            why = "%s is at another address after the call" % self.name(boy)
+        elif argument.address != after.address:
+            why = "%s is at another address after the call" % self.name(argument)
         else:
-            why = "%s's %s changed" % (self.name(boy), join(self.changed(boy, after)))
-            if at_boy:
+            why = "%s's %s changed" % (self.name(argument), join(self.changed(argument, after)))
+            if in_place:
                 why += ": %s was %s itself, so the routine wrote into %s" % (
-                    self.name(copy), self.name(boy), self.name(boy))
-            elif boy.entered is not None and \
-                    same(surface(boy.value), surface(boy.entered), identity=True) is not True:
+                    self.name(received), self.name(argument), self.name(argument))
+            elif argument.entered is not None and same(
+                    surface(argument.value), surface(argument.entered), identity=True) is not True:
                 # Before the routine ran: the statement did it (a copy constructor).
                 calls = self.run.moments["before"].calls
                 doer = "%s, which %s called before the call," % (calls[0], self.run.caller) \
                     if len(calls) == 1 and calls[0] else \
                     "the rest of %s's statement, before the call," % self.run.caller
-                why = "%s changed %s's %s" % (doer, self.name(boy),
-                                              join(self.changed(boy, after)))
+                why = "%s changed %s's %s" % (doer, self.name(argument),
+                                              join(self.changed(argument, after)))
                 group.notes.append(why)
         group.facts.append(Fact("after", "Will %s change?" % own_words, not kept_bytes, why))
         if pointers and kept_bytes:
-            into = extended(boy)
-            what = join(reach_words(part, "%s's" % self.name(boy), self.run.layouts,
+            into = extended(argument)
+            what = join(reach_words(part, "%s's" % self.name(argument), self.run.layouts,
                                     into=part.path in into) for part in pointers)
-            notes = self.pointer_notes(group.parameter, boy, after) \
-                if boy.layout is copy.layout else []
+            notes = self.pointer_notes(group.parameter, argument, after) \
+                if argument.layout is received.layout else []
             why = "; ".join(notes) if notes else "%s is %s after the call" % (
                 what, "the same" if reach_kept else "not the same")
             group.facts.append(Fact("after", "Will %s change?" % what, not reach_kept, why))
 
-    def changed(self, boy, after):
+    def changed(self, argument, after):
         tops = []
-        for (part, mine), (_, theirs) in zip(boy.part_values(), after.part_values()):
+        for (part, mine), (_, theirs) in zip(argument.part_values(), after.part_values()):
             if same(own(mine), own(theirs), identity=True) is not True and part.top not in tops:
                 tops.append(part.top)
         return tops
 
-    def returned(self, group, boy2, copy):
-        fields = field_words(boy2.layout, self.name(boy2), self.run.layouts)
+    def returned(self, group, result, received):
+        fields = field_words(result.layout, self.name(result), self.run.layouts)
         copies = [p for p in self.run.parameters if p.passed == "value"]
-        mine = self.run.parameters[copy.index]
-        verb = "are" if len(boy2.layout.tops()) != 1 else "is"
+        mine = self.run.parameters[received.index]
+        verb = "are" if len(result.layout.tops()) != 1 else "is"
         claim = "%s %s %s" % (fields, verb, "the copy's"
-                              if copies == [mine] else "%s's" % self.name(copy))
-        holds = proven(same(boy2.value, copy.value, identity=False), claim)
+                              if copies == [mine] else "%s's" % self.name(received))
+        holds = proven(same(result.value, received.value, identity=False), claim)
         group.verdicts.append(Verdict(holds, claim))
         if holds:
             why = "%s %s %s's: the caller stored the record that the routine returned in %s" \
-                % (fields, verb, self.name(copy), self.name(boy2))
+                % (fields, verb, self.name(received), self.name(result))
         else:
             why = "%s's %s differ from %s's" % (
-                self.name(boy2), join(differing(boy2, copy, identity=False)), self.name(copy))
-        ask = "Will %s be %s's?" % (fields, self.name(copy))
+                self.name(result), join(differing(result, received, identity=False)),
+                self.name(received))
+        ask = "Will %s be %s's?" % (fields, self.name(received))
         group.facts.append(Fact("after", ask, holds, why))
 
-    def pointer_notes(self, parameter, boy, after):
+    def pointer_notes(self, parameter, argument, after):
         """What each of the copy's own pointers shows: memory it shares with the
         argument, or memory of its own."""
         run, i = self.run, parameter.index
@@ -273,9 +274,10 @@ class Judge:
         notes = []
         returned = after.returned[1] if after.returned is not None else \
             [None] * len(after.value[1])
-        entered = boy.entered[1] if boy.entered is not None else [None] * len(boy.value[1])
+        entered = argument.entered[1] if argument.entered is not None else \
+            [None] * len(argument.value[1])
         for (part, mine), (_, arrived), (_, left), (_, later), back, come in zip(
-                boy.part_values(), got.part_values(), kept.part_values(), after.part_values(),
+                argument.part_values(), got.part_values(), kept.part_values(), after.part_values(),
                 returned, entered):
             if part.kind != "pointer" or part.raw["pointee"] == "code" or \
                     part.path != part.top or mine[0] != "ptr" or arrived[0] != "ptr":
@@ -291,17 +293,17 @@ class Judge:
             into = mine[2][3] if mine[2][0] == "extent" else None
             if arrived[1] == mine[1] and mine[2][0] == "unreadable":
                 told = "%s's %s %s, and %s's %s holds the same address" % (
-                    self.name(boy), name, UNREADABLE, self.name(got), name)
+                    self.name(argument), name, UNREADABLE, self.name(got), name)
             elif arrived[1] == mine[1]:
                 told = "%s's %s and %s's %s point%s %s" % (
-                    self.name(boy), name, self.name(got), name, "ed" if moved else "",
+                    self.name(argument), name, self.name(got), name, "ed" if moved else "",
                     "into %s" % into if into else "at the same %s" % what)
                 if later[0] != "ptr" or later[1] != mine[1]:
                     told += "; after the call %s's %s no longer points at it" % (
-                        self.name(boy), name)
+                        self.name(argument), name)
                 elif proven(same(mine[2], later[2], identity=True),
                             "what %s's %s points at is the same after the call"
-                            % (self.name(boy), name)):
+                            % (self.name(argument), name)):
                     told += ", and the routine left it as it was"
                     if not into and what != "text" and \
                             not any(inner.path for inner in run.layouts[part.raw["target"]].parts):
@@ -312,30 +314,30 @@ class Judge:
                     # Its own bytes as they were: what changed lies further on.
                     leads = same(surface(mine[2]), surface(later[2]), identity=True) is True
                     told = self.shallow(told, what, leads,
-                                        self.blame(boy, name, mine, come, back, later))
+                                        self.blame(argument, name, mine, come, back, later))
             elif proven(same(mine[2], arrived[2], identity=False),
                         "%s's %s points at what %s's does" % (self.name(got), name,
-                                                              self.name(boy))):
+                                                              self.name(argument))):
                 told = "the copy was deep: %s's %s points at a copy of %s's %s, at an " \
-                       "address of its own" % (self.name(got), name, self.name(boy), what)
+                       "address of its own" % (self.name(got), name, self.name(argument), what)
             else:
                 told = "%s's %s got another address than %s's %s, and another %s" % (
-                    self.name(got), name, self.name(boy), name, what)
+                    self.name(got), name, self.name(argument), name, what)
             if moved:
                 told += "; then the routine pointed %s's %s %s" % (
                     self.name(got), name, "at other text" if what == "text" else "elsewhere")
             notes.append(told)
         return notes
 
-    def blame(self, boy, name, mine, entered, back, later):
-        """Who changed what boy's pointer name points at, in the order of the
+    def blame(self, argument, name, mine, entered, back, later):
+        """Who changed what the argument's pointer name points at, in the order of the
         parts of the run the changes happened in: the statement before the
         call (a copy constructor), the routine (from its entry until it
         returned), the statement after the call (a temporary's destructor).
         Where a recording lacks a reading, the parts around it go together,
         and are the routine's."""
         claim = "what %s's %s points at is the same at each moment of the call" % (
-            self.name(boy), name)
+            self.name(argument), name)
         marks = [(0, mine)] + [(at, reading) for at, reading in ((1, entered), (2, back))
                                if reading is not None and reading[0] == "ptr" and
                                reading[1] == mine[1]] + [(3, later)]
@@ -371,25 +373,25 @@ class Judge:
                 told, said)
         return "the copy was shallow: %s, and %s" % (told, said)
 
-    def string_notes(self, parameter, boy):
+    def string_notes(self, parameter, argument):
         """Why a std::string's first bytes differ between the argument and the
         copy: they hold where its text is, and each points at its own."""
         run = self.run
         got = run.parameter("arrived", parameter.index) or \
             run.parameter("returning", parameter.index)
         notes = []
-        for part in boy.layout.fields:
+        for part in argument.layout.fields:
             if part.kind != "string" or part.path != part.top:
                 continue
             at, word = part.offset + part.raw["data"], part.raw["word"]
-            mine, theirs = (integer(one.data[at:at + word], run.endian) for one in (boy, got))
+            mine, theirs = (integer(one.data[at:at + word], run.endian) for one in (argument, got))
             if mine == theirs:
                 continue
             inside = got.address <= theirs < got.address + got.layout.size
             which = "the first %d" % word if part.raw["data"] == 0 else "%d of them" % word
             notes.append("%s's %s and %s's %s begin with different bytes: %s hold where its "
                          "text is, and each points at text of its own%s" % (
-                             self.name(boy), part.path, self.name(got), part.path, which,
+                             self.name(argument), part.path, self.name(got), part.path, which,
                              ", in its own record" if inside else ""))
         return notes
 

@@ -1,16 +1,75 @@
-"""How each copy travelled, told from what the registers and memory held at
+"""How each copy travelled, found from what the registers and memory held at
 the routine's first instruction and at the caller's instruction after the call.
 
 convention.py says where this machine's calling convention puts each
 parameter and the result; a place is named only where the run's bytes there
 are the argument's (or the result's). Bytes that lie elsewhere by chance say
-nothing: where the convention cannot place a parameter, the lines say where
+nothing: where the convention cannot place a parameter, the findings say where
 the bytes were, and not that they came that way. Where they are not found,
-they say so."""
+they say so. What is found are Findings, facts; travel_words.py says them."""
 
-from . import convention
+from . import convention, travel_words
 from .convention import on_stack_at
-from .words import amount, join, named
+
+
+class Finding:
+    """One thing the run showed of how a record travelled: its kind, and the
+    facts it rests on, as attributes (records, Frames, Held registers,
+    places as convention.py names them, sizes)."""
+
+    def __init__(self, kind, **facts):
+        self.kind = kind
+        self.__dict__.update(facts)
+
+    def __repr__(self):
+        return "Finding(%r, %s)" % (self.kind, ", ".join(
+            "%s=%r" % pair for pair in sorted(vars(self).items()) if pair[0] != "kind"))
+
+
+class Frame:
+    """Where an address lies: whose is "caller" (the caller's frame),
+    "routine" (the routine's own), or None (outside both)."""
+
+    def __init__(self, address, whose):
+        self.address, self.whose = address, whose
+
+    def __eq__(self, other):
+        return isinstance(other, Frame) and \
+            (self.address, self.whose) == (other.address, other.whose)
+
+    def __repr__(self):
+        return "Frame(0x%x, %r)" % (self.address, self.whose)
+
+
+class Held:
+    """A register and the value it held, width bytes wide."""
+
+    def __init__(self, name, value, width):
+        self.name, self.value, self.width = name, value, width
+
+    def __eq__(self, other):
+        return isinstance(other, Held) and \
+            (self.name, self.value, self.width) == (other.name, other.value, other.width)
+
+    def __repr__(self):
+        return "Held(%r, 0x%x, %d)" % (self.name, self.value, self.width)
+
+
+class Carried:
+    """What of the argument the routine got, as a finding speaks of it: its
+    bytes, or (fields) its fields alone, where padding was not passed or
+    differs."""
+
+    def __init__(self, argument, received, fields):
+        self.argument, self.received, self.fields = argument, received, fields
+
+    @property
+    def sliced(self):
+        """Whether the routine got a part of the argument only (a base)."""
+        return self.argument is not None and self.argument.layout is not self.received.layout
+
+    def __repr__(self):
+        return "Carried(fields=%r)" % self.fields
 
 
 class Story:
@@ -38,11 +97,8 @@ class Story:
                 return False
         return True
 
-    def name(self, record):
-        return named(record, self.run)
-
     def hex(self, value):
-        return "0x%0*x" % (self.run.word * 2, value)
+        return travel_words.hex_word(value, self.run.word)
 
     @staticmethod
     def address(value):
@@ -53,11 +109,11 @@ class Story:
         the call up to its own caller's), the routine's (below that), or neither."""
         low, top = self.entry.get("caller_sp"), self.entry.get("caller_top")
         if low is not None and low <= address and (top is None or address < top):
-            return "in %s's frame" % self.run.caller
+            return Frame(address, "caller")
         sp = self.entry["sp"]
         if sp - convention.STACK_MOST < address < (low if low is not None else sp):
-            return "in %s's own frame" % self.run.routine
-        return "outside both frames"
+            return Frame(address, "routine")
+        return Frame(address, None)
 
     def argument_values(self):
         """(where, value) of each argument register and stack word at the entry."""
@@ -80,14 +136,14 @@ class Story:
 
     # ---- floating-point registers ------------------------------------------
 
-    def formal(self, copy):
+    def formal(self, received):
         """The FORMAL of the copy's parameter as the recording describes it, or
         one made of its layout's fields where it describes none."""
-        name = self.run.parameters[copy.index].name
+        name = self.run.parameters[received.index].name
         for formal in self.run.formals or []:
             if formal.get("name") == name and formal.get("kind") == "record":
                 return formal
-        layout = copy.layout
+        layout = received.layout
         return {"name": name, "kind": "record", "size": layout.size, "align": 1, "by": "value",
                 "scalars": [[part.offset, part.size,
                              "float" if part.kind == "float" else "integer"]
@@ -95,7 +151,8 @@ class Story:
 
     def float_places(self, formal, layout, reference, facts, integers, floats):
         """Every way in which the registers held the record's bytes as this
-        machine passes a record with floating-point fields, in words; [] if
+        machine passes a record with floating-point fields, each a list of
+        Held; [] if
         it passes this one otherwise (convention.py says which)."""
         pieces = convention.float_pieces(self.arch.key, formal)
         if pieces is None:
@@ -123,7 +180,7 @@ class Story:
                         i += 1
                     data += used[-1][1].to_bytes(8, self.run.endian)
                 else:
-                    told = self.floated(used)
+                    told = [Held(*one) for one in used]
                     if self.matches(layout, data[:layout.size], reference) and \
                             told not in found:
                         found.append(told)
@@ -134,14 +191,8 @@ class Story:
             used = [(name, carried[name], size) for name in names[start:start + count]]
             data = b"".join(value.to_bytes(size, self.run.endian) for _, value, _ in used)
             if len(used) == count and self.matches(layout, data, reference):
-                found.append(self.floated(used))
+                found.append([Held(*one) for one in used])
         return found
-
-    def floated(self, used):
-        return join("%s (0x%0*x)" % (name, 2 * size, value) for name, value, size in used)
-
-    def named(self, names, values):
-        return join("%s (%s)" % (name, self.hex(values[name])) for name in names)
 
     # ---- the calling convention -----------------------------------------------
 
@@ -183,37 +234,37 @@ class Story:
 
     def arrival_shows(self, parameter, placed):
         """Whether the run bears out that the parameter came at placed."""
-        copy = self.run.parameter("arrived", parameter.index) or \
+        received = self.run.parameter("arrived", parameter.index) or \
             self.run.parameter("returning", parameter.index)
-        boy = self.run.argument("before", parameter.index)
-        if placed is None or copy is None:
+        argument = self.run.argument("before", parameter.index)
+        if placed is None or received is None:
             return False
         if parameter.passed != "value":
             # A reference or a pointer: what came is the record's address.
             where = self.one_place(placed)
-            return where is not None and self.value_at(where) == copy.address
-        if not copy.layout.fields:
+            return where is not None and self.value_at(where) == received.address
+        if not received.layout.fields:
             return True
-        reference = self.reference(boy, copy)
+        reference = self.reference(argument, received)
         if "address" in placed:
             value = self.value_at(placed["address"])
             there = self.entry.get("memory", {}).get(self.address(value)) \
                 if value is not None else None
-            return value == copy.address or (there is not None and self.matches(
-                copy.layout, bytes.fromhex(there), reference, pointers=False))
+            return value == received.address or (there is not None and self.matches(
+                received.layout, bytes.fromhex(there), reference, pointers=False))
         if placed.get("none"):
             return False
-        data = self.placed_bytes(placed, copy.layout.size)
-        return data is not None and self.matches(copy.layout, data, reference)
+        data = self.placed_bytes(placed, received.layout.size)
+        return data is not None and self.matches(received.layout, data, reference)
 
     @staticmethod
-    def reference(boy, copy):
+    def reference(argument, received):
         """What the copy was made of: the argument, or the part of it that the
         routine takes (the base of an object of a derived class)."""
-        if boy is None:
-            return copy.data
-        base = boy.base or 0
-        return boy.data[base:base + copy.layout.size]
+        if argument is None:
+            return received.data
+        base = argument.base or 0
+        return argument.data[base:base + received.layout.size]
 
     def placed_bytes(self, placed, size):
         """The bytes at a place of the convention's, registers then stack;
@@ -232,24 +283,24 @@ class Story:
     def result_shows(self, result):
         """Whether the run bears out that the result went back at result."""
         run = self.run
-        copy = run.parameter("returning", run.result.returns) \
+        received = run.parameter("returning", run.result.returns) \
             if run.result is not None and run.result.returns is not None else None
         if "registers" in result:
             data = self.piece_bytes(self.back, result["registers"], result.get("high"))
-            return copy is not None and data is not None and \
-                self.matches(copy.layout, data[:copy.layout.size], copy.data)
+            return received is not None and data is not None and \
+                self.matches(received.layout, data[:received.layout.size], received.data)
         if "hidden" in result:
             # The address the caller passed there holds the copy's bytes as
             # the call returns: the result's own record, or a temporary.
             value = self.value_at(result["hidden"])
-            if value is None or copy is None:
+            if value is None or received is None:
                 return False
             there = self.back.get("memory", {}).get(self.address(value))
             stored = run.stored
             return there is not None and \
                 ((stored is not None and value == stored.address) or
-                 self.frame_of(value) == "in %s's frame" % run.caller) and \
-                self.matches(copy.layout, bytes.fromhex(there), copy.data, pointers=False)
+                 self.frame_of(value).whose == "caller") and \
+                self.matches(received.layout, bytes.fromhex(there), received.data, pointers=False)
         return False
 
     def value_at(self, place):
@@ -287,65 +338,48 @@ class Story:
             data += held[-size:] if self.run.endian == "big" and not high else held[:size]
         return data
 
-    def piece_words(self, facts, pieces):
-        said = []
+    def held(self, facts, pieces):
+        """The registers named in pieces with what they held (padding aside)."""
+        found = []
         for name, _ in pieces:
             if name is None:
                 continue
             if name in facts["registers"]:
-                said.append("%s (%s)" % (name, self.hex(facts["registers"][name])))
+                found.append(Held(name, facts["registers"][name], self.run.word))
             else:
-                said.append("%s (0x%0*x)" % (name, 2 * self.slot(name), facts["floats"][name]))
-        return join(said)
+                found.append(Held(name, facts["floats"][name], self.slot(name)))
+        return found
 
     # ---- how each argument came ----------------------------------------------
 
-    @staticmethod
-    def bytes_of(what, size, sliced, layout):
-        """The bytes that the routine got from the argument, in words."""
-        if sliced:
-            return "the %s of %s's %s part" % (amount(size, "byte"), what, layout.name)
-        return "%s's %s" % (what, amount(size, "byte"))
-
     def arrival(self, parameter):
+        """The Finding of how the parameter came."""
         run, i = self.run, parameter.index
-        copy = run.parameter("arrived", i) or run.parameter("returning", i)
-        boy = run.argument("before", i)
-        layout, size = copy.layout, copy.layout.size
-        what = self.name(boy) if boy is not None else "the argument"
-        sliced = boy is not None and boy.layout is not layout
-        where_copy = "%s is at %s, %s" % (self.name(copy), self.address(copy.address),
-                                          self.frame_of(copy.address))
+        received = run.parameter("arrived", i) or run.parameter("returning", i)
+        argument = run.argument("before", i)
+        layout = received.layout
+        at = self.frame_of(received.address)
         placed = self.places.get(parameter.name) if self.places else None
         by_value = placed is not None and parameter.passed == "value" and \
             ("registers" in placed or "stack" in placed)
-        holders = self.holders(parameter, copy, placed) if not by_value else []
+        holders = self.holders(parameter, received, placed) if not by_value else []
+        facts = dict(argument=argument, received=received, at=at)
         if parameter.place == "address" and not holders and parameter.passed == "value" and \
                 not by_value:
-            return ("the routine got the address of %s's copy, %s (%s), but show-copies did "
-                    "not find where it came in" % (what, self.name(copy),
-                                                   self.address(copy.address)))
-        if boy is not None and copy.address == boy.address:
-            return "%s passed %s's own address (%s)%s: %s is %s itself, not a copy" % (
-                run.caller, what, self.address(boy.address),
-                " " + self.one_of(holders) if holders else "", self.name(copy), what)
+            return Finding("address unfound", **facts)
+        if argument is not None and received.address == argument.address:
+            return Finding("itself", holders=holders, **facts)
         if not layout.fields:
-            return ("%s has no field, so no byte of it tells how it came; %s" % (
-                self.name(copy), where_copy))
-        reference = self.reference(boy, copy)
+            return Finding("fieldless", **facts)
+        reference = self.reference(argument, received)
         memory = self.entry.get("memory", {})
         if holders:
-            there = memory.get(self.address(copy.address))
-            if there is not None and boy is not None and \
+            there = memory.get(self.address(received.address))
+            if there is not None and argument is not None and \
                     self.matches(layout, bytes.fromhex(there), reference, pointers=False):
-                return ("%s made a copy of %s in a temporary at %s %s and passed its address "
-                        "%s: that temporary is %s" % (
-                            run.caller, what, self.address(copy.address),
-                            self.frame_of(copy.address), self.one_of(holders), self.name(copy)))
-            return "%s passed %s's address (%s, %s) %s" % (
-                run.caller, self.name(copy), self.address(copy.address),
-                self.frame_of(copy.address), self.one_of(holders))
-        told = self.bytes_of(what, size, sliced, layout)
+                return Finding("temporary passed", holders=holders, **facts)
+            return Finding("address passed", holders=holders, **facts)
+        carried = Carried(argument, received, fields=False)
         if placed is not None and "address" in placed:
             # The caller passes the address of a copy that it made, and the
             # routine keeps a copy of that copy.
@@ -354,23 +388,17 @@ class Story:
             there = memory.get(self.address(value)) if value is not None else None
             if there is not None and \
                     self.matches(layout, bytes.fromhex(there), reference, pointers=False):
-                return ("%s made a copy of %s in a temporary at %s %s and passed its address "
-                        "%s; the routine copied that to %s, %s: that is %s" % (
-                            run.caller, what, self.address(value), self.frame_of(value), where,
-                            self.address(copy.address), self.frame_of(copy.address),
-                            self.name(copy)))
-            return ("at the routine's entry %s, where this machine's calling convention passes "
-                    "the address of a copy of %s, held no address at which show-copies found "
-                    "%s; %s" % (where, what, told, where_copy))
-        fields = "the fields of %s's %s part" % (what, layout.name) if sliced \
-            else "%s's fields" % what
+                return Finding("temporary copied", where=where,
+                               temporary=self.frame_of(value), **facts)
+            return Finding("temporary unfound", where=where, carried=carried, **facts)
+        fields = Carried(argument, received, fields=True)
         if placed is not None:
-            return self.placed_arrival(placed, copy, reference, (told, fields), where_copy)
+            return self.placed_arrival(placed, received, reference, (carried, fields), facts)
         if any(part.is_padding for part in layout.parts):
-            told = fields       # bytes are found by their fields: padding is anyone's
-        return self.searched_arrival(copy, boy, reference, told, where_copy)
+            carried = fields    # bytes are found by their fields: padding is anyone's
+        return self.searched_arrival(received, argument, reference, carried, facts)
 
-    def holders(self, parameter, copy, placed):
+    def holders(self, parameter, received, placed):
         """Where the copy's address came, for a routine that gets an address:
         the convention's place if it held it, else every place that did."""
         if parameter.place == "value" and parameter.passed == "value":
@@ -378,82 +406,63 @@ class Story:
         if placed is not None:
             where = placed.get("address") or self.one_place(placed)
             if where is not None:
-                return [where] if self.value_at(where) == copy.address else []
-        return [where for where, value in self.argument_values() if value == copy.address]
+                return [where] if self.value_at(where) == received.address else []
+        return [where for where, value in self.argument_values() if value == received.address]
 
     @staticmethod
     def one_place(placed):
-        """The one register or stack word of a place, in words, or None."""
+        """The one register or stack word of a place, as convention.py names
+        it, or None."""
         if len(placed.get("registers", [])) == 1 and "stack" not in placed:
             return "in %s" % placed["registers"][0][0]
         if "stack" in placed and "registers" not in placed:
             return on_stack_at(placed["stack"])
         return None
 
-    def placed_arrival(self, placed, copy, reference, tolds, where_copy):
+    def placed_arrival(self, placed, received, reference, carrieds, facts):
         """The arrival where the convention says where the record was passed.
-        tolds: the argument's bytes in words, and its fields (where not all
-        its bytes came: padding that is not passed, or is not the same)."""
-        told, fields = tolds
-        layout, size = copy.layout, copy.layout.size
+        carrieds: the argument's bytes, and its fields (where not all its
+        bytes came: padding that is not passed, or is not the same)."""
+        carried, fields = carrieds
+        layout, size = received.layout, received.layout.size
         sp = self.entry["sp"]
         stack = bytes.fromhex(self.entry["stack"])
         if placed.get("none"):
-            return "nothing of it is passed; %s" % where_copy
-        data, said = b"", []
+            return Finding("nothing passed", **facts)
+        data, held = b"", None
         if "registers" in placed:
             data = self.piece_bytes(self.entry, placed["registers"], placed.get("high"))
             if data is None:
-                return self.searched_arrival(copy, None, reference, fields, where_copy)
-            said.append(self.piece_words(self.entry, placed["registers"]))
+                return self.searched_arrival(received, None, reference, fields, facts)
+            held = self.held(self.entry, placed["registers"])
         in_registers = len(data)
         at = placed.get("stack")
         if at is not None:
             data += stack[at:at + size - in_registers]
-        if at is not None and not said and copy.address == sp + at:
+        slot = self.frame_of(sp + at) if at is not None else None
+        if at is not None and held is None and received.address == sp + at:
             if not self.matches(layout, data[:size], reference):
-                return "%s's bytes were %s (%s), %s: that stack slot is %s" % (
-                    self.name(copy), on_stack_at(at), self.address(sp + at),
-                    self.frame_of(sp + at), self.name(copy))
+                return Finding("slot", carried=None, stack=at, slot=slot, **facts)
         if len(data) < size or not self.matches(layout, data[:size], reference):
-            where = " and ".join(said + ([on_stack_at(at)[3:]] if at is not None else []))
-            return ("at the routine's entry %s, where this machine's calling convention puts "
-                    "them, did not hold %s; %s" % (where, told, where_copy))
+            return Finding("not held", held=held, stack=at, carried=carried, **facts)
         # Every byte carried, padding too, or only the fields.
         unpassed = sum(part for name, part in placed.get("registers", []) if name is None)
-        carried = [at_ for at_ in range(size)
-                   if not any(name is None and start <= at_ < start + part
-                              for (name, part), start in self.starts(placed))]
-        if unpassed or any(data[at_] != reference[at_] for at_ in carried):
-            told = fields
-        if at is not None and not said:
-            slot = sp + at
-            if copy.address == slot:
-                return "%s %s %s (%s), %s: that stack slot is %s" % (
-                    told, were(size), on_stack_at(at), self.address(slot),
-                    self.frame_of(slot), self.name(copy))
-            came = "%s %s %s (%s), %s" % (
-                told, were(size), on_stack_at(at), self.address(slot), self.frame_of(slot))
-            verb = "copied %s to" % them(size)
+        kept = [at_ for at_ in range(size)
+                if not any(name is None and start <= at_ < start + part
+                           for (name, part), start in self.starts(placed))]
+        if unpassed or any(data[at_] != reference[at_] for at_ in kept):
+            carried = fields
+        if at is not None and held is None and received.address == sp + at:
+            return Finding("slot", carried=carried, stack=at, slot=slot, **facts)
+        if not self.matches(layout, received.data, reference):
+            then = None
+        elif at is not None and held is not None and \
+                received.address + in_registers == sp + at:
+            then = "together"
         else:
-            came = "%s came in %s" % (told, said[0])
-            if unpassed:
-                came += " (its last %d bytes are padding, which is not passed)" % unpassed
-            if at is not None:
-                came += ", and the last %d %s (%s), %s" % (
-                    size - in_registers, on_stack_at(at), self.address(sp + at),
-                    self.frame_of(sp + at))
-            verb = "stored %s at" % them(size)
-        if not self.matches(layout, copy.data, reference):
-            return "%s; %s" % (came, where_copy)
-        if at is not None and said and copy.address + in_registers == sp + at:
-            mine, theirs = self.frame_of(copy.address), self.frame_of(sp + at)
-            return ("%s; the routine stored the registers' %d bytes just below them, "
-                    "so that %s's %d bytes lie together at %s, %s" % (
-                        came, in_registers, self.name(copy), size, self.address(copy.address),
-                        mine if mine == theirs else "partly %s and partly %s" % (mine, theirs)))
-        return "%s; the routine %s %s, %s: that is %s" % (
-            came, verb, self.address(copy.address), self.frame_of(copy.address), self.name(copy))
+            then = "copied"
+        return Finding("came", carried=carried, held=held, unpassed=unpassed, stack=at,
+                       slot=slot, in_registers=in_registers, then=then, **facts)
 
     @staticmethod
     def starts(placed):
@@ -463,67 +472,52 @@ class Story:
             yield piece, at
             at += piece[1]
 
-    def searched_arrival(self, copy, boy, reference, told, where_copy):
+    def searched_arrival(self, received, argument, reference, carried, facts):
         """Where the convention does not place the parameter: every place that
-        carries arguments and held its bytes, said as what the bytes show."""
-        layout, size = copy.layout, copy.layout.size
+        carries arguments and held its bytes, each a Finding of its own, the
+        bytes only seen there and not said to have come that way."""
+        layout, size = received.layout, received.layout.size
         sp = self.entry["sp"]
         stack = bytes.fromhex(self.entry["stack"])
         memory = self.entry.get("memory", {})
-        if sp <= copy.address and copy.address + size <= sp + len(stack):
-            at = copy.address - sp
+        if sp <= received.address and received.address + size <= sp + len(stack):
+            at = received.address - sp
             if self.matches(layout, stack[at:at + size], reference):
-                return "%s %s %s (%s), %s: that stack slot is %s" % (
-                    told, were(size), on_stack_at(at), self.address(copy.address),
-                    self.frame_of(copy.address), self.name(copy))
-        formal = self.formal(copy)
+                return Finding("slot", carried=carried, stack=at,
+                               slot=self.frame_of(received.address), **facts)
+        formal = self.formal(received)
         floating = convention.float_pieces(self.arch.key, formal) is not None
-        ways = self.float_places(formal, layout, reference, self.entry, self.arch.arguments,
-                                 self.arch.floats)
+        ways = [Finding("registers", held=used, rest=0)
+                for used in self.float_places(formal, layout, reference, self.entry,
+                                              self.arch.arguments, self.arch.floats)]
         names, data = self.register_bytes(self.entry, self.arch.arguments) \
             if not floating else ([], b"")
         word = self.run.word
         for first in range(len(names)):
-            carried = data[first * word:] + stack
-            if self.matches(layout, carried[:size], reference):
+            on = data[first * word:] + stack
+            if self.matches(layout, on[:size], reference):
                 in_registers = min(size, len(data) - first * word)
-                way = self.named(names[first:first + -(-in_registers // word)],
-                                 self.entry["registers"])
-                if in_registers < size:
-                    way += " and the %d bytes at sp" % (size - in_registers)
-                ways.append(way)
-        for at in self.stack_slots(size, boy):
+                ways.append(Finding("registers", held=[
+                    Held(name, self.entry["registers"][name], word)
+                    for name in names[first:first + -(-in_registers // word)]],
+                    rest=size - in_registers))
+        for at in self.stack_slots(size, argument):
             if self.matches(layout, stack[at:at + size], reference):
-                ways.append("%s (%s)" % (on_stack_at(at)[3:], self.address(sp + at)))
+                ways.append(Finding("stack", stack=at, address=sp + at))
         for where, value in self.argument_values():
             there = memory.get(self.address(value))
-            if boy is not None and value != boy.address and there is not None and \
+            if argument is not None and value != argument.address and there is not None and \
                     self.matches(layout, bytes.fromhex(there), reference):
                 # The same bytes seen twice, on the stack and through an address,
                 # are one place.
-                slot = "%s (%s)" % (on_stack_at(value - sp)[3:], self.address(value))
-                ways = [way for way in ways if way != slot]
-                ways.append("a temporary at %s, whose address was %s" % (
-                    self.address(value), where))
+                ways = [way for way in ways if way.kind != "stack" or way.address != value]
+                ways.append(Finding("temporary", address=value, where=where))
         if not ways:
-            own = told.split("'s ")[0] + "'s" if "'s " in told else "its"
-            return ("at the routine's entry show-copies found %s bytes neither in the "
-                    "argument registers it looked in (%s) nor in the stack words above the "
-                    "stack pointer; %s" % (own, self.looked_in(floating), where_copy))
-        held = "%s held %s" % (ways[0], told) if len(ways) == 1 else \
-            "%s lay in %d places: %s" % (told, len(ways), "; ".join(ways))
-        return ("at the routine's entry %s; show-copies cannot tell where this machine's "
-                "calling convention puts every parameter of this call, so it does not say "
-                "that they came %s; %s" % (
-                    held, "that way" if len(ways) == 1 else "any of these ways", where_copy))
+            return Finding("unfound", carried=carried, looked=self.looked_in(floating),
+                           **facts)
+        return Finding("seen", carried=carried, ways=ways, **facts)
 
-    def one_of(self, places):
-        """The one place that held an address, or all of them, said to be so."""
-        if len(places) == 1:
-            return places[0]
-        return "%s (each held it: show-copies cannot tell which the routine took)" % join(places)
-
-    def stack_slots(self, size, boy):
+    def stack_slots(self, size, argument):
         """Where on the stack, as offsets from the stack pointer at the entry,
         an argument of size bytes may have been passed: the words from where
         this machine's stack arguments begin, but not the argument itself."""
@@ -531,85 +525,72 @@ class Story:
         sp, word = self.entry["sp"], min(self.run.word, 4)
         low = self.arch.stack
         for at in range(low, min(len(stack), low + 64 * self.run.word) - size + 1, word):
-            if boy is not None and sp + at < boy.address + boy.layout.size and \
-                    boy.address < sp + at + size:
+            if argument is not None and sp + at < argument.address + argument.layout.size and \
+                    argument.address < sp + at + size:
                 continue
             yield at
 
     def looked_in(self, floating):
-        """The argument registers that show-copies looked in, in few words: the
-        floating-point ones only for a record that this machine passes there."""
+        """The argument registers that show-copies looked in; for a record
+        that this machine passes in floating-point registers, None where it
+        read those."""
         names = [name for name in self.arch.arguments if name in self.entry["registers"]]
-        told = names[0] + " to " + names[-1] if len(names) > 2 else join(names)
         if floating and \
                 any(name in self.entry.get("floats", {}) for name, _ in self.arch.floats):
-            told = "the floating-point ones"
-        return told or "this machine passes none in registers"
+            return None
+        return names
 
     # ---- how the result went back --------------------------------------------
 
     def departure(self):
+        """The Finding of how the result went back."""
         run = self.run
         stored = run.stored
-        copy = run.parameter("returning", run.result.returns)
-        layout, size = copy.layout, copy.layout.size
+        received = run.parameter("returning", run.result.returns)
+        layout, size = received.layout, received.layout.size
         place = self.result_place
+        facts = dict(received=received, stored=stored)
         if not layout.fields:
-            return "%s has no field, so no byte of it tells how it went back" % self.name(copy)
+            return Finding("fieldless", **facts)
         if place is None:
-            return "how the result went back is not clear from the registers and memory at " \
-                   "the return"
+            return Finding("unclear", **facts)
         if "registers" in place:
             if stored is None:
-                kept = "no record of %s holds %s after the call" % (run.caller, them(size))
-            elif self.matches(layout, stored.data, copy.data):
-                kept = self.stores(stored, copy, them(size))
+                kept = Finding("no record")
+            elif self.matches(layout, stored.data, received.data):
+                kept = self.stores(stored)
             else:
-                kept = "%s does not hold %s after the call" % (self.name(stored), them(size))
+                kept = Finding("not held")
             unpassed = sum(part for name, part in place["registers"] if name is None)
-            if unpassed:
-                return "the routine returned %s's fields in %s (its last %d bytes are " \
-                       "padding, which is not passed); %s" % (
-                           self.name(copy), self.piece_words(self.back, place["registers"]),
-                           unpassed, kept)
-            return "the routine returned %s's %s in %s; %s" % (
-                self.name(copy), amount(size, "byte"),
-                self.piece_words(self.back, place["registers"]), kept)
+            return Finding("returned", held=self.held(self.back, place["registers"]),
+                           unpassed=unpassed, size=size, kept=kept, **facts)
         where = place["hidden"]
         value = self.value_at(where)
         if stored is not None and value == stored.address:
-            told = ("the routine wrote the result through a hidden pointer that %s passed %s: "
-                    "%s, %s's own address" % (run.caller, where, self.address(value),
-                                              self.name(stored)))
             holding = [name for name in self.arch.results
                        if self.back["registers"].get(name) == value]
-            if holding:
-                told += " (%s held it on the return)" % holding[0]
-            return told
+            return Finding("hidden", where=where, address=value,
+                           holder=holding[0] if holding else None, **facts)
         if stored is None:
-            copied = "no record of %s holds it after the call" % run.caller
-        elif self.matches(layout, stored.data, copy.data, pointers=False):
-            copied = self.copied(stored, alone=True)
+            copied = Finding("no record")
+        elif self.matches(layout, stored.data, received.data, pointers=False):
+            copied = self.copied(stored)
         else:
-            copied = "%s does not hold it after the call" % self.name(stored)
-        return ("the routine wrote the result through a hidden pointer that %s passed %s, to "
-                "a temporary at %s in %s's frame; %s" % (
-                    run.caller, where, self.address(value), run.caller, copied))
+            copied = Finding("not held")
+        return Finding("hidden temporary", where=where, address=value, copied=copied, **facts)
 
-    def stores(self, stored, copy, them):
+    def stores(self, stored):
         """Where the caller's own code put the result's registers once the call
         returned, as its store instructions say (equal bytes say nothing: a
         record's padding may agree by chance)."""
-        run, accesses = self.run, self.run.moments["after"].accesses
+        accesses = self.run.moments["after"].accesses
         if accesses is None:
-            return "show-copies did not read %s's code after the call, so it does not say " \
-                   "where %s stored %s" % (run.caller, run.caller, them)
+            return Finding("unread")
         writes = [(at, size) for kind, at, size in accesses if kind in ("write", "read-write")]
         if any(at is None or size is None for at, size in writes):
-            return "%s then wrote through an address that show-copies cannot follow, so it " \
-                   "does not say where %s stored %s" % (run.caller, run.caller, them)
+            return Finding("unfollowed")
         if not writes:
-            return "%s's code after the call stores nothing" % run.caller
+            return Finding("no store")
         inside = [self.within(stored, at, size) for at, size in writes]
         first = writes[:next((i for i, into in enumerate(inside) if into != inside[0]),
                              len(inside))]
@@ -619,88 +600,88 @@ class Story:
             written.update(range(at - base, at - base + size))
         layout = stored.layout
         if all(offset in written for offset in range(layout.size)):
-            what = them
+            what = "all"
         elif all(offset in written for part in layout.fields
                  for offset in range(part.offset, part.end)):
-            what = "%s's fields" % self.name(copy)
+            what = "fields"
         else:
-            what = "%d of %s bytes" % (len(written), "its" if them == "it" else "their")
+            what = len(written)
         if inside[0]:
-            return "%s stored %s in %s" % (run.caller, what, self.name(stored))
+            return Finding("stored", what=what)
         # The first stores are elsewhere: a temporary, which stored is made from.
-        return "%s stored %s in a temporary at %s %s, %s" % (
-            run.caller, what, self.address(base), self.frame_of(base), self.copied(stored))
+        return Finding("temporary", what=what, temporary=self.frame_of(base),
+                       copied=self.copied(stored))
 
     @staticmethod
     def within(stored, at, size):
         return stored.address <= at and at + size <= stored.address + stored.layout.size
 
-    def copied(self, stored, alone=False):
+    def copied(self, stored):
         """How the caller's code made stored from a temporary once the call
         returned: it stores into stored, or calls a function that it gives
-        stored's address (operator=, a copy constructor). alone: a clause of
-        its own, else one that follows the caller's name."""
-        run, after = self.run, self.run.moments["after"]
-        caller = run.caller if alone else "and"
+        stored's address (operator=, a copy constructor)."""
+        after = self.run.moments["after"]
         if after.accesses is None:
-            return "%sshow-copies did not read %s's code after the call, so it does " \
-                   "not say how %s got it" % ("" if alone else "and ", run.caller,
-                                              self.name(stored))
+            return Finding("unread")
         touched = [kind for kind, at, size in after.accesses if at is not None and
                    self.within(stored, at, 1)]
-        told = "%sthen copied it into %s" % (run.caller + " " if alone else "", self.name(stored))
         calls = after.calls
         if any(kind in ("write", "read-write") for kind in touched) and not calls:
-            return told
+            return Finding("copied", by=None)
         if touched and len(calls) == 1 and calls[0]:
-            return "%s with %s" % (told, calls[0])
+            return Finding("copied", by=calls[0])
         if touched and calls:
-            return "%s with the functions it called after the call" % told
-        return "%s%s code after the call writes nothing into %s" % (
-            caller, "'s" if alone else " its", self.name(stored))
+            return Finding("copied", by=calls)
+        return Finding("untouched")
+
+    # ---- what was found --------------------------------------------------------
+
+    def findings(self):
+        """[(label, Finding)]: the way in of each parameter ("in", or "NAME in"
+        where there are more), the way back ("out")."""
+        if not self.entry or not self.back:
+            return []
+        found = []
+        single = len(self.run.parameters) == 1
+        for parameter in self.run.parameters:
+            found.append(("in" if single else "%s in" % parameter.name,
+                          self.arrival(parameter)))
+        if self.run.result is not None and self.run.result.returns is not None:
+            found.append(("out", self.departure()))
+        return found
+
+    def shows_registers(self, found):
+        """Whether the lines show what registers held as values, which the
+        note on byte order explains: registers that carried a record in, or
+        the result out first in a register that carries results."""
+        for _, finding in found:
+            if finding.kind == "came" and finding.held is not None:
+                return True
+            if finding.kind == "returned" and finding.held and \
+                    finding.held[0].name in self.arch.results:
+                return True
+        return False
 
     def byte_order(self):
         """A line on reading a register's value against the bytes in memory."""
-        if self.run.endian == "big":
-            return "%s is big-endian: a register's value reads in the order its bytes lie " \
-                   "in memory, highest byte first" % self.arch.title
-        return "%s is little-endian: a register's lowest byte is the one that goes lowest " \
-               "in memory, so its value reads the other way round from the bytes" \
-               % self.arch.title
+        return travel_words.byte_order(self.run.endian, self.arch.title)
 
     def tell(self):
-        """[(label, sentence)]: the way in of each parameter, the way back."""
-        if not self.entry or not self.back:
-            return []
-        told = []
-        single = len(self.run.parameters) == 1
-        for parameter in self.run.parameters:
-            label = "in" if single else "%s in" % parameter.name
-            told.append((label, self.arrival(parameter)))
-        if self.run.result is not None and self.run.result.returns is not None:
-            told.append(("out", self.departure()))
-        if any(" came in " in sentence or " in %s (" % name in sentence
-               for _, sentence in told for name in self.arch.results):
+        """[(label, sentence)]: the way in of each parameter, the way back,
+        and the note on byte order where the lines show registers."""
+        found = self.findings()
+        told = [(label, travel_words.say(finding, self.run, label != "out"))
+                for label, finding in found]
+        if self.shows_registers(found):
             told.append(("note", self.byte_order()))
         return told
 
     @property
     def heading(self):
         """What the lines tell of."""
-        if all(parameter.passed == "value" for parameter in self.run.parameters):
-            return "How the copies travelled:" if len(self.run.parameters) > 1 \
-                else "How the copy travelled:"
-        return "What travelled:"
-
-
-def were(size):
-    return "was" if size == 1 else "were"
-
-
-def them(size):
-    return "it" if size == 1 else "them"
+        return travel_words.heading([parameter.passed for parameter in self.run.parameters])
 
 
 def travel(run, arch):
-    """The Story of a run: its lines with tell(), its heading."""
+    """The Story of a run: its findings, its lines with tell(), its heading."""
     return Story(run, arch)

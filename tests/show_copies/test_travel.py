@@ -184,7 +184,7 @@ class TravelTest(unittest.TestCase):
             def change(data):
                 person = data["types"]["person"]
                 person.update(size=4, parts=person["parts"][:1])
-                for moment in data["moments"]:
+                for moment in data["moments"] + data.get("steps", []):
                     for one in moment["records"]:
                         one.update(bytes=one["bytes"][:8], regions=[])
                 formal = {"name": "p", "kind": "record", "size": 4, "align": 4, "by": "value",

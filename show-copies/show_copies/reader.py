@@ -26,7 +26,8 @@ from show_copies import measure  # noqa: E402
 
 measure.start()
 gdb.execute("unset environment " + measure.VARIABLE)     # the tests' switch, not the program's
-from show_copies import cfi, convention, dwarf, frames, objfile, operands, plan, source  # noqa: E402,E501
+from show_copies import (callee, calltext, cfi, convention, dwarf, frames, objfile,  # noqa: E402
+                         operands, plan, source)
 from show_copies.convention import STACK_MOST  # noqa: E402
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import VECTOR, Refusal, Types  # noqa: E402
@@ -830,10 +831,10 @@ class Reading:
                                  "tell where the call's statement begins and ends"
                                  % (visible(row.file), function.name))
                 site = plan.site(function, rows, call, length)
-                site.call_text = plan.call_text(site.unit, routine.name,
-                                                (site.row.line, site.row.column), member,
-                                                ordinal, constructor,
-                                                self.program.lines.get(site.row.file))
+                site.call_text = calltext.call_text(site.unit, routine.name,
+                                                    (site.row.line, site.row.column), member,
+                                                    ordinal, constructor,
+                                                    self.program.lines.get(site.row.file))
                 site.rows = rows
                 sites.append(site)
         if all(site.trouble for site in sites):
@@ -852,9 +853,9 @@ class Reading:
         try:
             site = plan.site(function, rows, call, length)
             site.rows = rows
-            site.call_text = plan.call_text(site.unit, routine.name,
-                                            (site.row.line, site.row.column), member,
-                                            lines=self.program.lines.get(site.row.file))
+            site.call_text = calltext.call_text(site.unit, routine.name,
+                                                (site.row.line, site.row.column), member,
+                                                lines=self.program.lines.get(site.row.file))
         except Cannot as why:
             site = plan.Site(function, call, call + length, row.unit, None, [], row)
             site.trouble = why
@@ -873,17 +874,17 @@ class Reading:
             i = parameter["position"]
             if i >= len(texts):
                 continue        # a default argument: a temporary
-            found = plan.argument(self.chosen(texts[i]), parameter["passed"])
+            found = calltext.argument(self.chosen(texts[i]), parameter["passed"])
             if found is None:
-                parameter["elided"] = parameter["passed"] == "value" and plan.built_in_place(
+                parameter["elided"] = parameter["passed"] == "value" and calltext.built_in_place(
                     texts[i], lambda name: self.makes(name, parameter["record"]))
-                made = plan.MADE.match(" ".join(texts[i].split()))
+                made = calltext.MADE.match(" ".join(texts[i].split()))
                 # What another function returns, made as the parameter itself.
                 parameter["returned"] = parameter["elided"] and made is not None and \
                     made.group(1) is not None and \
                     self.makes(made.group(1), parameter["record"]) == "function"
                 continue
-            expression, label = (plan.as_written(text) for text in found)
+            expression, label = (calltext.as_written(text) for text in found)
             value = self.evaluate(expression, "the argument")
             if not derives(value.type.strip_typedefs().unqualified(), parameter["record"]):
                 # Of another type: the call converts it into a temporary of
@@ -912,9 +913,9 @@ class Reading:
         # index, the compiler may find it before the call or after it.
         self.kept_at = None
         if self.returns_record:
-            kept = plan.destination(site.call_text, site.unit.kind)
-            if kept is not None and plan.reads_through(kept[1]):
-                self.kept_at = int(self.evaluate(plan.as_written(kept[1]),
+            kept = calltext.destination(site.call_text, site.unit.kind)
+            if kept is not None and calltext.reads_through(kept[1]):
+                self.kept_at = int(self.evaluate(calltext.as_written(kept[1]),
                                                  "the record that keeps the result").address)
         return seen
 
@@ -927,7 +928,7 @@ class Reading:
         if through is None:
             return None
         try:
-            value = gdb.parse_and_eval(plan.as_written(through))
+            value = gdb.parse_and_eval(calltext.as_written(through))
         except gdb.error:
             raise Cannot("the statement at line %d calls %s, which is no object that gdb finds "
                          "(a macro?): show-copies cannot tell that it calls %s"
@@ -947,12 +948,12 @@ class Reading:
     def chosen(self, text):
         """The argument's text, or where it picks one of two records by a
         condition (flag ? c : a), the one that the condition picks now."""
-        picked = plan.choice(text)
+        picked = calltext.choice(text)
         if picked is None:
             return text
         condition, one, other = picked
         try:
-            holds = bool(gdb.parse_and_eval("(bool)(%s)" % plan.as_written(condition)))
+            holds = bool(gdb.parse_and_eval("(bool)(%s)" % calltext.as_written(condition)))
         except gdb.error as error:
             raise Cannot("gdb cannot tell whether %s holds, which picks the argument %s: %s"
                          % (visible(condition), visible(text), str(error).strip()))
@@ -997,7 +998,7 @@ class Reading:
         frame = gdb.selected_frame()
         taken = {address for address, _, _ in seen}
         found = {}
-        names = set(re.findall(plan.NAME, site.unit.text or ""))
+        names = set(re.findall(calltext.NAME, site.unit.text or ""))
         block = frame.block()
         symbols = []
         while block is not None:
@@ -1019,7 +1020,7 @@ class Reading:
                 continue
             if value.address is None or int(value.address) in taken:
                 continue
-            label = plan.as_written(symbol.name)
+            label = calltext.as_written(symbol.name)
             found[label] = (int(value.address), value.type.strip_typedefs(),
                             self.record(value, "argument", None, label))
         return found
@@ -1094,8 +1095,8 @@ class Reading:
         self.start()
         self.bias = self.find_bias()
         arch = gdb.selected_inferior().architecture()
-        routine = plan.resolve(self.program.dwarf, self.settings["function"], self.signature,
-                               self.takes_record, self.takes_by_value)
+        routine = callee.resolve(self.program.dwarf, self.settings["function"], self.signature,
+                                 self.takes_record, self.takes_by_value)
         self.routine = routine
         parameters = self.parameters(routine)
         sites = self.find_sites(routine, arch)
@@ -1141,7 +1142,7 @@ class Reading:
             "call": {"function": routine.qualified_name or routine.name,
                      "signature": self.signature(routine), "caller": site.caller.name,
                      "file": site.row.file, "line": site.row.line,
-                     "statement": plan.as_written(site.unit.text)},
+                     "statement": calltext.as_written(site.unit.text)},
             "types": self.types.layouts,
             "parameters": [{"name": p["name"], "type": p["type"], "passed": p["passed"],
                             "argument": p["argument"], "from": p.get("from"),
@@ -1159,7 +1160,7 @@ class Reading:
                  "records": [record for _, record in arrived]},
                 {"name": "returning", "function": routine.name,
                  "line": self.lines.get("returning"),
-                 "begins": unit is not None and plan.acts(unit.returned),
+                 "begins": unit is not None and calltext.acts(unit.returned),
                  "records": [record for _, record in returning]},
                 {"name": "after", "function": site.caller.name,
                  "line": self.lines.get("after"), "calls": later["calls"],
@@ -1432,7 +1433,7 @@ class Reading:
         if started and self.previous is not None and len(self.steps) < STEPS_MOST:
             self.steps.append({
                 "after": {"line": self.previous.start[0],
-                          "statement": plan.as_written(self.previous.text)},
+                          "statement": calltext.as_written(self.previous.text)},
                 "line": unit.start[0], "since": self.last_moment,
                 "records": [record for _, record in seen], "facts": self.stack_now()})
         self.previous = unit
@@ -1440,7 +1441,7 @@ class Reading:
     def returned_object(self, unit):
         """The address of the object that the return statement names, as its
         frame resolves the name (an inner local may hide a parameter)."""
-        named = plan.lvalue(unit.returned or "")
+        named = calltext.lvalue(unit.returned or "")
         if named is None:
             return None
         try:
@@ -1459,7 +1460,7 @@ class Reading:
         lines = self.program.lines.get(path)
         first, last = min(numbers), max(numbers)
         return {"function": function.name, "file": path, "first": first,
-                "lines": [plan.as_written(line) for line in lines[first - 1:last]]
+                "lines": [calltext.as_written(line) for line in lines[first - 1:last]]
                 if lines is not None else None}
 
     def check_untouched(self, routine, site, before):
@@ -1492,7 +1493,7 @@ class Reading:
         if not changed:
             return
         names = self.callees(site, site.start, site.call)
-        if not names or not all(plan.harmless(name) for name in names):
+        if not names or not all(callee.harmless(name) for name in names):
             raise Cannot("the statement that calls %s changes %s before the call: show-copies "
                          "shows a call whose statement does nothing before it but pass the "
                          "arguments" % (routine.name, join(changed)))
@@ -1504,15 +1505,15 @@ class Reading:
         in between; else show-copies cannot tell what it is made of."""
         if not self.named_records:
             return
-        kept = plan.destination(site.call_text, site.unit.kind) if self.returns_record \
+        kept = calltext.destination(site.call_text, site.unit.kind) if self.returns_record \
             else None
         names = {name: found for name, found in self.named_records.items()
-                 if kept is None or name != plan.as_written(kept[1])}
+                 if kept is None or name != calltext.as_written(kept[1])}
         touched = self.touched(site.start, site.call, names)
         if not touched:
             return
         calls = [name for name in self.callees(site, site.start, site.call)
-                 if not plan.harmless(name)]
+                 if not callee.harmless(name)]
         # A temporary that C++ makes as the parameter itself (show(f(a)), f
         # returning the record) is made by that call, of no record of main's.
         unnamed = [p for p in parameters if p["argument"] is None and not p.get("from") and
@@ -1610,7 +1611,7 @@ class Reading:
                 continue
             target = operands.call_target(self.arch_key, text)
             name = self.name_at(target) if target is not None else None
-            if not plan.harmless(name):
+            if not callee.harmless(name):
                 raise Cannot("the return statement, which returns a parameter, first calls %s: "
                              "show-copies reads the copy as that statement begins, so it "
                              "cannot tell what the call changes in it"
@@ -1641,13 +1642,13 @@ class Reading:
                     returns = parameter["index"]
         result = {"type": self.types.key(return_type), "stored": None, "how": None,
                   "returns": returns}
-        kept = plan.destination(site.call_text, site.unit.kind)
+        kept = calltext.destination(site.call_text, site.unit.kind)
         if kept is None:
-            passed = plan.passed_to(site.call_text)
-            result["passed"] = plan.as_written(passed) if passed else None
+            passed = calltext.passed_to(site.call_text)
+            result["passed"] = calltext.as_written(passed) if passed else None
             return result, None
         how, expression = kept
-        expression = plan.as_written(expression)
+        expression = calltext.as_written(expression)
         value = self.evaluate(expression, "the record that keeps the result")
         if value.type.strip_typedefs().unqualified() != return_type.unqualified():
             return result, None
@@ -1701,7 +1702,7 @@ class Reading:
             # another record once the routine has run. (A plain name cannot,
             # and here, past the statement, it may be out of its block.)
             expression = self.named_by[record["index"]]
-            if plan.reads_through(expression) and \
+            if calltext.reads_through(expression) and \
                     int(self.evaluate(expression, "the argument").address) != address:
                 raise Cannot("show-copies cannot tell that %s names the same record after "
                              "the call as before it: it shows an argument that names one "

@@ -26,8 +26,8 @@ from show_copies import measure  # noqa: E402
 
 measure.start()
 gdb.execute("unset environment " + measure.VARIABLE)     # the tests' switch, not the program's
-from show_copies import (callee, calltext, cfi, convention, dwarf, frames, objfile,  # noqa: E402
-                         operands, plan, source)
+from show_copies import (callee, calltext, cfi, checks, convention, dwarf,  # noqa: E402
+                         frames, objfile, operands, plan, source)
 from show_copies.convention import STACK_MOST  # noqa: E402
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import VECTOR, Refusal, Types  # noqa: E402
@@ -795,11 +795,11 @@ class Reading:
                         makes_calls = not (name or "").startswith(("__x86.get_pc_thunk",
                                                                    "__i686.get_pc_thunk"))
             if function is routine:
-                refuse_optimised(function, makes_calls)
+                checks.refuse_optimised(function, makes_calls)
             if not calls and not indirect:
                 continue
             try:
-                refuse_optimised(function, makes_calls)
+                checks.refuse_optimised(function, makes_calls)
             except Cannot as why:
                 if calls:
                     raise
@@ -1332,22 +1332,12 @@ class Reading:
 
     def check_named(self, routine, parameters, before, touched):
         """The statement's own code, before the call, uses each record that
-        its source names as an argument taken by value: a source edited
-        since the build may name another record that holds the same bytes."""
+        its source names as an argument taken by value (checks.used decides)."""
         if touched is None:
             return
-        # A record with no field has no byte to copy, so nothing to use.
-        by_value = set(p["index"] for p in parameters if p["passed"] == "value" and any(
-            part["kind"] != "padding" for part in self.types[p["type"]]["parts"]))
-        for address, type_, record in before:
-            if record["index"] not in by_value:
-                continue
-            if not any(at < address + type_.sizeof and address < at + size
-                       for at, size in touched):
-                raise Cannot("the code of the statement that calls %s never uses %s, "
-                             "which its source names as the argument: the source is not "
-                             "the one the program was built from (build it again)"
-                             % (routine.name, visible(record["variable"])))
+        checks.used(routine.name, parameters,
+                    [(address, type_.sizeof, record) for address, type_, record in before],
+                    touched, self.types)
 
     def deferred_before(self, site, parameters):
         """before(), or for a call through a pointer, why it cannot be read:
@@ -1465,38 +1455,25 @@ class Reading:
 
     def check_untouched(self, routine, site, before):
         """At the routine's entry: the arguments hold what they held as the
-        statement began, unless only copying them (a copy constructor) ran
-        in between. Other code of the statement (an assignment, another
-        call) that changed them is not the call's doing."""
+        statement began, unless only copying them ran in between
+        (checks.untouched decides)."""
         everyone = [(address, type_, record) for address, type_, record in before] + \
             list(self.named_records.values())
-        changed = []
+        entered = []
         for address, type_, record in everyone:
             # Whole, with what it reaches: what changed from here on is the
             # routine's doing, or the rest of the statement's after it.
             now = self.record(self.at(address, type_), "argument", None, "")
             record["entered"] = {key: now[key] for key in ("bytes", "regions", "extents")
                                  if key in now}
-            if now["bytes"] != record["bytes"] or \
-                    [region["bytes"] for region in now["regions"]] != \
-                    [region["bytes"] for region in record["regions"]]:
-                changed.append(record["variable"])
-        # A move constructor that the statement ran before the call made the
-        # parameter: what the routine got was moved, not copied.
-        moves = [self.name_at(target) for target in self.call_targets(site.start, site.call)
+            entered.append(now)
+        targets = self.call_targets(site.start, site.call)
+        moves = [self.name_at(target) for target in targets
                  if target is not None and self.moves(target)]
-        if moves:
-            moved = changed or [record["variable"] for _, _, record in before]
-            raise Cannot("the statement that calls %s moves %s before the call, with %s: "
-                         "show-copies shows a record copied into a call, not moved"
-                         % (routine.name, join(moved) or "an argument", join(moves)))
-        if not changed:
-            return
-        names = self.callees(site, site.start, site.call)
-        if not names or not all(callee.harmless(name) for name in names):
-            raise Cannot("the statement that calls %s changes %s before the call: show-copies "
-                         "shows a call whose statement does nothing before it but pass the "
-                         "arguments" % (routine.name, join(changed)))
+        checks.untouched(routine.name, [record for _, _, record in everyone], entered,
+                         [record["variable"] for _, _, record in before], moves,
+                         [self.name_at(target) if target is not None else None
+                          for target in targets])
 
     def made_from(self, routine, site, parameters, before):
         """A parameter that no argument's text names is made from a record
@@ -1555,44 +1532,16 @@ class Reading:
         before.append((address, type_, record))
 
     def check_arrival(self, site, parameters, before, arrived):
-        """The parameters got what the statement's arguments name: a reference
-        or a pointer the argument itself, a copy its bytes (unless a call in
-        the statement, a copy constructor, made it)."""
+        """The parameters got what the statement's arguments name
+        (checks.arrival decides)."""
         if self.callee_at is not None:
-            if self.this_at != self.callee_at:
-                raise Cannot("%s's this is not %s, which the call's source calls"
-                             % (self.routine.name, visible(site.call_text.through)))
+            checks.this_is(self.routine.name, site.call_text.through, self.this_at,
+                           self.callee_at)
         named = {record["index"]: (address, record) for address, _, record in before}
         calls = plan.calls_between(site.rows, site.start, site.call, self.instructions)
-        for parameter, (value, record) in zip(parameters, arrived):
-            found = named.get(parameter["index"])
-            if found is None:
-                continue
-            address, argument = found
-            if parameter["passed"] != "value":
-                if int(value.address) != address + (argument.get("base") or 0):
-                    raise Cannot("%s is not %s, which the call's source names: the program "
-                                 "may have been built from other sources" % (
-                                     record["variable"], argument["variable"]))
-            elif parameter.get("made") and not calls and \
-                    not self.same_but_padding(parameter, record, argument):
-                raise Cannot("show-copies cannot tell that %s is a copy of %s: the statement "
-                             "reads %s before the call, but passes other bytes"
-                             % (record["variable"], argument["variable"],
-                                argument["variable"]))
-            elif not calls and not self.same_but_padding(parameter, record, argument):
-                raise Cannot("%s did not get %s's bytes, which the call's source names: the "
-                             "program may have been built from other sources"
-                             % (record["variable"], argument["variable"]))
-
-    def same_but_padding(self, parameter, record, argument):
-        layout = self.types[parameter["type"]]
-        base = argument.get("base") or 0
-        mine = bytes.fromhex(record["bytes"])
-        theirs = bytes.fromhex(argument["bytes"])[base:base + len(mine)]
-        return all(mine[part["offset"]:part["offset"] + part["size"]] ==
-                   theirs[part["offset"]:part["offset"] + part["size"]]
-                   for part in layout["parts"] if part["kind"] != "padding")
+        got = [(int(value.address) if value.address is not None else None, record)
+               for value, record in arrived]
+        checks.arrival(parameters, got, named, bool(calls), self.types)
 
     def instructions(self, low, high):
         if high <= low:
@@ -1603,19 +1552,16 @@ class Reading:
 
     def check_return(self, rows, stops, unit, arch):
         """The return statement takes the copy's value without running other
-        code first (which might change it after show-copies read it)."""
+        code first (checks.plain_return decides)."""
         start = next(address for address, found in stops.returns.items() if found is unit)
         low, high = plan.code_between(rows, start, unit)
+        calls = []
         for address, text, length in self.instructions(low, high):
             if not operands.is_call(self.arch_key, text):
                 continue
             target = operands.call_target(self.arch_key, text)
-            name = self.name_at(target) if target is not None else None
-            if not callee.harmless(name):
-                raise Cannot("the return statement, which returns a parameter, first calls %s: "
-                             "show-copies reads the copy as that statement begins, so it "
-                             "cannot tell what the call changes in it"
-                             % (name or "a function through a pointer"))
+            calls.append(self.name_at(target) if target is not None else None)
+        checks.plain_return(calls)
 
     def name_at(self, address):
         function = self.program.dwarf.function_at(address - self.bias)
@@ -1702,22 +1648,13 @@ class Reading:
             # another record once the routine has run. (A plain name cannot,
             # and here, past the statement, it may be out of its block.)
             expression = self.named_by[record["index"]]
-            if calltext.reads_through(expression) and \
-                    int(self.evaluate(expression, "the argument").address) != address:
-                raise Cannot("show-copies cannot tell that %s names the same record after "
-                             "the call as before it: it shows an argument that names one "
-                             "record throughout" % record["variable"])
+            if calltext.reads_through(expression):
+                checks.same_record(record["variable"], address, int(
+                    self.evaluate(expression, "the argument").address))
             value = self.at(address, type_)
-            if stored is not None and stored[0] == address:
-                raise Cannot("the statement stores the call's result in %s, the argument "
-                             "itself: show-copies shows a call whose result is kept apart "
-                             "from its argument, so that both can be seen after it"
-                             % record["variable"])
-            if self.own_bytes(value) != bytes.fromhex(earlier["bytes"]):
-                raise Cannot("the statement that calls %s goes on to change %s after the "
-                             "call: show-copies shows a call whose statement does nothing "
-                             "after it but keep the result"
-                             % (routine.name, record["variable"]))
+            checks.left_alone(routine.name, record["variable"], address,
+                              stored[0] if stored is not None else None,
+                              self.own_bytes(value), bytes.fromhex(earlier["bytes"]))
             now = self.record(value, "argument", record["index"], record["variable"])
             if record.get("base") is not None:
                 now["base"] = record["base"]
@@ -2037,20 +1974,6 @@ def is_library(function):
     """Code of the compiler's or the system's headers, which never makes the call."""
     where = function.decl_file or ""
     return where.startswith("/usr/") and "/include/" in where
-
-
-def refuse_optimised(function, makes_calls):
-    """An optimised function need not keep its records where the source says,
-    when it says. The compiler marks each one, whatever its switches, as a
-    function whose calls are all described (which GCC says at -O0 too of a
-    function that makes no call, and MinGW's describes calls through DLL
-    imports at -O0 as well), and it describes its variables' places by
-    location lists or with what registers held on entry."""
-    marks = set(function.marks) & {"DW_AT_call_all_calls", "DW_AT_GNU_all_call_sites",
-                                   "DW_AT_call_all_source_calls"}
-    if (marks and makes_calls) or getattr(function, "moved_variables", None):
-        raise Cannot("%s was compiled with the optimiser on: it moves records and code, so "
-                     "show-copies reads unoptimised builds only (-O0 -g)" % function.name)
 
 
 def write(path, out):

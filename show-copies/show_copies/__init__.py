@@ -8,8 +8,10 @@ The parts, in the order a run goes through them:
   reader          runs inside gdb: it stops at the moments and writes what it
                   read as JSON; it judges nothing. What it decides without
                   gdb is in plan (where to stop, from the line table, source
-                  and operands), layouts (types as byte layouts) and values
-                  (what a record's bytes and pointers hold);
+                  and operands), calltext (the call's text in its statement),
+                  callee (which function --call names), checks (the refusals,
+                  from what it read), layouts (types as byte layouts) and
+                  values (what a record's bytes and pointers hold);
   model           that JSON as objects, checked as it is read;
   judge           the verdicts and notes;
   travel          how each copy went in and the result came back, as findings;

@@ -26,7 +26,8 @@ from show_copies import measure  # noqa: E402
 
 measure.start()
 gdb.execute("unset environment " + measure.VARIABLE)     # the tests' switch, not the program's
-from show_copies import cfi, convention, dwarf, frames, objfile, operands, plan, source  # noqa: E402,E501
+from show_copies import (callee, calltext, cfi, checks, convention, dwarf,  # noqa: E402
+                         frames, objfile, operands, plan, source)
 from show_copies.convention import STACK_MOST  # noqa: E402
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import VECTOR, Refusal, Types  # noqa: E402
@@ -794,11 +795,11 @@ class Reading:
                         makes_calls = not (name or "").startswith(("__x86.get_pc_thunk",
                                                                    "__i686.get_pc_thunk"))
             if function is routine:
-                refuse_optimised(function, makes_calls)
+                checks.refuse_optimised(function, makes_calls)
             if not calls and not indirect:
                 continue
             try:
-                refuse_optimised(function, makes_calls)
+                checks.refuse_optimised(function, makes_calls)
             except Cannot as why:
                 if calls:
                     raise
@@ -830,10 +831,10 @@ class Reading:
                                  "tell where the call's statement begins and ends"
                                  % (visible(row.file), function.name))
                 site = plan.site(function, rows, call, length)
-                site.call_text = plan.call_text(site.unit, routine.name,
-                                                (site.row.line, site.row.column), member,
-                                                ordinal, constructor,
-                                                self.program.lines.get(site.row.file))
+                site.call_text = calltext.call_text(site.unit, routine.name,
+                                                    (site.row.line, site.row.column), member,
+                                                    ordinal, constructor,
+                                                    self.program.lines.get(site.row.file))
                 site.rows = rows
                 sites.append(site)
         if all(site.trouble for site in sites):
@@ -852,9 +853,9 @@ class Reading:
         try:
             site = plan.site(function, rows, call, length)
             site.rows = rows
-            site.call_text = plan.call_text(site.unit, routine.name,
-                                            (site.row.line, site.row.column), member,
-                                            lines=self.program.lines.get(site.row.file))
+            site.call_text = calltext.call_text(site.unit, routine.name,
+                                                (site.row.line, site.row.column), member,
+                                                lines=self.program.lines.get(site.row.file))
         except Cannot as why:
             site = plan.Site(function, call, call + length, row.unit, None, [], row)
             site.trouble = why
@@ -873,17 +874,17 @@ class Reading:
             i = parameter["position"]
             if i >= len(texts):
                 continue        # a default argument: a temporary
-            found = plan.argument(self.chosen(texts[i]), parameter["passed"])
+            found = calltext.argument(self.chosen(texts[i]), parameter["passed"])
             if found is None:
-                parameter["elided"] = parameter["passed"] == "value" and plan.built_in_place(
+                parameter["elided"] = parameter["passed"] == "value" and calltext.built_in_place(
                     texts[i], lambda name: self.makes(name, parameter["record"]))
-                made = plan.MADE.match(" ".join(texts[i].split()))
+                made = calltext.MADE.match(" ".join(texts[i].split()))
                 # What another function returns, made as the parameter itself.
                 parameter["returned"] = parameter["elided"] and made is not None and \
                     made.group(1) is not None and \
                     self.makes(made.group(1), parameter["record"]) == "function"
                 continue
-            expression, label = (plan.as_written(text) for text in found)
+            expression, label = (calltext.as_written(text) for text in found)
             value = self.evaluate(expression, "the argument")
             if not derives(value.type.strip_typedefs().unqualified(), parameter["record"]):
                 # Of another type: the call converts it into a temporary of
@@ -912,9 +913,9 @@ class Reading:
         # index, the compiler may find it before the call or after it.
         self.kept_at = None
         if self.returns_record:
-            kept = plan.destination(site.call_text, site.unit.kind)
-            if kept is not None and plan.reads_through(kept[1]):
-                self.kept_at = int(self.evaluate(plan.as_written(kept[1]),
+            kept = calltext.destination(site.call_text, site.unit.kind)
+            if kept is not None and calltext.reads_through(kept[1]):
+                self.kept_at = int(self.evaluate(calltext.as_written(kept[1]),
                                                  "the record that keeps the result").address)
         return seen
 
@@ -927,7 +928,7 @@ class Reading:
         if through is None:
             return None
         try:
-            value = gdb.parse_and_eval(plan.as_written(through))
+            value = gdb.parse_and_eval(calltext.as_written(through))
         except gdb.error:
             raise Cannot("the statement at line %d calls %s, which is no object that gdb finds "
                          "(a macro?): show-copies cannot tell that it calls %s"
@@ -947,12 +948,12 @@ class Reading:
     def chosen(self, text):
         """The argument's text, or where it picks one of two records by a
         condition (flag ? c : a), the one that the condition picks now."""
-        picked = plan.choice(text)
+        picked = calltext.choice(text)
         if picked is None:
             return text
         condition, one, other = picked
         try:
-            holds = bool(gdb.parse_and_eval("(bool)(%s)" % plan.as_written(condition)))
+            holds = bool(gdb.parse_and_eval("(bool)(%s)" % calltext.as_written(condition)))
         except gdb.error as error:
             raise Cannot("gdb cannot tell whether %s holds, which picks the argument %s: %s"
                          % (visible(condition), visible(text), str(error).strip()))
@@ -997,7 +998,7 @@ class Reading:
         frame = gdb.selected_frame()
         taken = {address for address, _, _ in seen}
         found = {}
-        names = set(re.findall(plan.NAME, site.unit.text or ""))
+        names = set(re.findall(calltext.NAME, site.unit.text or ""))
         block = frame.block()
         symbols = []
         while block is not None:
@@ -1019,7 +1020,7 @@ class Reading:
                 continue
             if value.address is None or int(value.address) in taken:
                 continue
-            label = plan.as_written(symbol.name)
+            label = calltext.as_written(symbol.name)
             found[label] = (int(value.address), value.type.strip_typedefs(),
                             self.record(value, "argument", None, label))
         return found
@@ -1094,8 +1095,8 @@ class Reading:
         self.start()
         self.bias = self.find_bias()
         arch = gdb.selected_inferior().architecture()
-        routine = plan.resolve(self.program.dwarf, self.settings["function"], self.signature,
-                               self.takes_record, self.takes_by_value)
+        routine = callee.resolve(self.program.dwarf, self.settings["function"], self.signature,
+                                 self.takes_record, self.takes_by_value)
         self.routine = routine
         parameters = self.parameters(routine)
         sites = self.find_sites(routine, arch)
@@ -1141,7 +1142,7 @@ class Reading:
             "call": {"function": routine.qualified_name or routine.name,
                      "signature": self.signature(routine), "caller": site.caller.name,
                      "file": site.row.file, "line": site.row.line,
-                     "statement": plan.as_written(site.unit.text)},
+                     "statement": calltext.as_written(site.unit.text)},
             "types": self.types.layouts,
             "parameters": [{"name": p["name"], "type": p["type"], "passed": p["passed"],
                             "argument": p["argument"], "from": p.get("from"),
@@ -1159,7 +1160,7 @@ class Reading:
                  "records": [record for _, record in arrived]},
                 {"name": "returning", "function": routine.name,
                  "line": self.lines.get("returning"),
-                 "begins": unit is not None and plan.acts(unit.returned),
+                 "begins": unit is not None and calltext.acts(unit.returned),
                  "records": [record for _, record in returning]},
                 {"name": "after", "function": site.caller.name,
                  "line": self.lines.get("after"), "calls": later["calls"],
@@ -1331,22 +1332,12 @@ class Reading:
 
     def check_named(self, routine, parameters, before, touched):
         """The statement's own code, before the call, uses each record that
-        its source names as an argument taken by value: a source edited
-        since the build may name another record that holds the same bytes."""
+        its source names as an argument taken by value (checks.used decides)."""
         if touched is None:
             return
-        # A record with no field has no byte to copy, so nothing to use.
-        by_value = set(p["index"] for p in parameters if p["passed"] == "value" and any(
-            part["kind"] != "padding" for part in self.types[p["type"]]["parts"]))
-        for address, type_, record in before:
-            if record["index"] not in by_value:
-                continue
-            if not any(at < address + type_.sizeof and address < at + size
-                       for at, size in touched):
-                raise Cannot("the code of the statement that calls %s never uses %s, "
-                             "which its source names as the argument: the source is not "
-                             "the one the program was built from (build it again)"
-                             % (routine.name, visible(record["variable"])))
+        checks.used(routine.name, parameters,
+                    [(address, type_.sizeof, record) for address, type_, record in before],
+                    touched, self.types)
 
     def deferred_before(self, site, parameters):
         """before(), or for a call through a pointer, why it cannot be read:
@@ -1432,7 +1423,7 @@ class Reading:
         if started and self.previous is not None and len(self.steps) < STEPS_MOST:
             self.steps.append({
                 "after": {"line": self.previous.start[0],
-                          "statement": plan.as_written(self.previous.text)},
+                          "statement": calltext.as_written(self.previous.text)},
                 "line": unit.start[0], "since": self.last_moment,
                 "records": [record for _, record in seen], "facts": self.stack_now()})
         self.previous = unit
@@ -1440,7 +1431,7 @@ class Reading:
     def returned_object(self, unit):
         """The address of the object that the return statement names, as its
         frame resolves the name (an inner local may hide a parameter)."""
-        named = plan.lvalue(unit.returned or "")
+        named = calltext.lvalue(unit.returned or "")
         if named is None:
             return None
         try:
@@ -1459,43 +1450,30 @@ class Reading:
         lines = self.program.lines.get(path)
         first, last = min(numbers), max(numbers)
         return {"function": function.name, "file": path, "first": first,
-                "lines": [plan.as_written(line) for line in lines[first - 1:last]]
+                "lines": [calltext.as_written(line) for line in lines[first - 1:last]]
                 if lines is not None else None}
 
     def check_untouched(self, routine, site, before):
         """At the routine's entry: the arguments hold what they held as the
-        statement began, unless only copying them (a copy constructor) ran
-        in between. Other code of the statement (an assignment, another
-        call) that changed them is not the call's doing."""
+        statement began, unless only copying them ran in between
+        (checks.untouched decides)."""
         everyone = [(address, type_, record) for address, type_, record in before] + \
             list(self.named_records.values())
-        changed = []
+        entered = []
         for address, type_, record in everyone:
             # Whole, with what it reaches: what changed from here on is the
             # routine's doing, or the rest of the statement's after it.
             now = self.record(self.at(address, type_), "argument", None, "")
             record["entered"] = {key: now[key] for key in ("bytes", "regions", "extents")
                                  if key in now}
-            if now["bytes"] != record["bytes"] or \
-                    [region["bytes"] for region in now["regions"]] != \
-                    [region["bytes"] for region in record["regions"]]:
-                changed.append(record["variable"])
-        # A move constructor that the statement ran before the call made the
-        # parameter: what the routine got was moved, not copied.
-        moves = [self.name_at(target) for target in self.call_targets(site.start, site.call)
+            entered.append(now)
+        targets = self.call_targets(site.start, site.call)
+        moves = [self.name_at(target) for target in targets
                  if target is not None and self.moves(target)]
-        if moves:
-            moved = changed or [record["variable"] for _, _, record in before]
-            raise Cannot("the statement that calls %s moves %s before the call, with %s: "
-                         "show-copies shows a record copied into a call, not moved"
-                         % (routine.name, join(moved) or "an argument", join(moves)))
-        if not changed:
-            return
-        names = self.callees(site, site.start, site.call)
-        if not names or not all(plan.harmless(name) for name in names):
-            raise Cannot("the statement that calls %s changes %s before the call: show-copies "
-                         "shows a call whose statement does nothing before it but pass the "
-                         "arguments" % (routine.name, join(changed)))
+        checks.untouched(routine.name, [record for _, _, record in everyone], entered,
+                         [record["variable"] for _, _, record in before], moves,
+                         [self.name_at(target) if target is not None else None
+                          for target in targets])
 
     def made_from(self, routine, site, parameters, before):
         """A parameter that no argument's text names is made from a record
@@ -1504,15 +1482,15 @@ class Reading:
         in between; else show-copies cannot tell what it is made of."""
         if not self.named_records:
             return
-        kept = plan.destination(site.call_text, site.unit.kind) if self.returns_record \
+        kept = calltext.destination(site.call_text, site.unit.kind) if self.returns_record \
             else None
         names = {name: found for name, found in self.named_records.items()
-                 if kept is None or name != plan.as_written(kept[1])}
+                 if kept is None or name != calltext.as_written(kept[1])}
         touched = self.touched(site.start, site.call, names)
         if not touched:
             return
         calls = [name for name in self.callees(site, site.start, site.call)
-                 if not plan.harmless(name)]
+                 if not callee.harmless(name)]
         # A temporary that C++ makes as the parameter itself (show(f(a)), f
         # returning the record) is made by that call, of no record of main's.
         unnamed = [p for p in parameters if p["argument"] is None and not p.get("from") and
@@ -1554,44 +1532,16 @@ class Reading:
         before.append((address, type_, record))
 
     def check_arrival(self, site, parameters, before, arrived):
-        """The parameters got what the statement's arguments name: a reference
-        or a pointer the argument itself, a copy its bytes (unless a call in
-        the statement, a copy constructor, made it)."""
+        """The parameters got what the statement's arguments name
+        (checks.arrival decides)."""
         if self.callee_at is not None:
-            if self.this_at != self.callee_at:
-                raise Cannot("%s's this is not %s, which the call's source calls"
-                             % (self.routine.name, visible(site.call_text.through)))
+            checks.this_is(self.routine.name, site.call_text.through, self.this_at,
+                           self.callee_at)
         named = {record["index"]: (address, record) for address, _, record in before}
         calls = plan.calls_between(site.rows, site.start, site.call, self.instructions)
-        for parameter, (value, record) in zip(parameters, arrived):
-            found = named.get(parameter["index"])
-            if found is None:
-                continue
-            address, argument = found
-            if parameter["passed"] != "value":
-                if int(value.address) != address + (argument.get("base") or 0):
-                    raise Cannot("%s is not %s, which the call's source names: the program "
-                                 "may have been built from other sources" % (
-                                     record["variable"], argument["variable"]))
-            elif parameter.get("made") and not calls and \
-                    not self.same_but_padding(parameter, record, argument):
-                raise Cannot("show-copies cannot tell that %s is a copy of %s: the statement "
-                             "reads %s before the call, but passes other bytes"
-                             % (record["variable"], argument["variable"],
-                                argument["variable"]))
-            elif not calls and not self.same_but_padding(parameter, record, argument):
-                raise Cannot("%s did not get %s's bytes, which the call's source names: the "
-                             "program may have been built from other sources"
-                             % (record["variable"], argument["variable"]))
-
-    def same_but_padding(self, parameter, record, argument):
-        layout = self.types[parameter["type"]]
-        base = argument.get("base") or 0
-        mine = bytes.fromhex(record["bytes"])
-        theirs = bytes.fromhex(argument["bytes"])[base:base + len(mine)]
-        return all(mine[part["offset"]:part["offset"] + part["size"]] ==
-                   theirs[part["offset"]:part["offset"] + part["size"]]
-                   for part in layout["parts"] if part["kind"] != "padding")
+        got = [(int(value.address) if value.address is not None else None, record)
+               for value, record in arrived]
+        checks.arrival(parameters, got, named, bool(calls), self.types)
 
     def instructions(self, low, high):
         if high <= low:
@@ -1602,19 +1552,16 @@ class Reading:
 
     def check_return(self, rows, stops, unit, arch):
         """The return statement takes the copy's value without running other
-        code first (which might change it after show-copies read it)."""
+        code first (checks.plain_return decides)."""
         start = next(address for address, found in stops.returns.items() if found is unit)
         low, high = plan.code_between(rows, start, unit)
+        calls = []
         for address, text, length in self.instructions(low, high):
             if not operands.is_call(self.arch_key, text):
                 continue
             target = operands.call_target(self.arch_key, text)
-            name = self.name_at(target) if target is not None else None
-            if not plan.harmless(name):
-                raise Cannot("the return statement, which returns a parameter, first calls %s: "
-                             "show-copies reads the copy as that statement begins, so it "
-                             "cannot tell what the call changes in it"
-                             % (name or "a function through a pointer"))
+            calls.append(self.name_at(target) if target is not None else None)
+        checks.plain_return(calls)
 
     def name_at(self, address):
         function = self.program.dwarf.function_at(address - self.bias)
@@ -1641,13 +1588,13 @@ class Reading:
                     returns = parameter["index"]
         result = {"type": self.types.key(return_type), "stored": None, "how": None,
                   "returns": returns}
-        kept = plan.destination(site.call_text, site.unit.kind)
+        kept = calltext.destination(site.call_text, site.unit.kind)
         if kept is None:
-            passed = plan.passed_to(site.call_text)
-            result["passed"] = plan.as_written(passed) if passed else None
+            passed = calltext.passed_to(site.call_text)
+            result["passed"] = calltext.as_written(passed) if passed else None
             return result, None
         how, expression = kept
-        expression = plan.as_written(expression)
+        expression = calltext.as_written(expression)
         value = self.evaluate(expression, "the record that keeps the result")
         if value.type.strip_typedefs().unqualified() != return_type.unqualified():
             return result, None
@@ -1701,22 +1648,13 @@ class Reading:
             # another record once the routine has run. (A plain name cannot,
             # and here, past the statement, it may be out of its block.)
             expression = self.named_by[record["index"]]
-            if plan.reads_through(expression) and \
-                    int(self.evaluate(expression, "the argument").address) != address:
-                raise Cannot("show-copies cannot tell that %s names the same record after "
-                             "the call as before it: it shows an argument that names one "
-                             "record throughout" % record["variable"])
+            if calltext.reads_through(expression):
+                checks.same_record(record["variable"], address, int(
+                    self.evaluate(expression, "the argument").address))
             value = self.at(address, type_)
-            if stored is not None and stored[0] == address:
-                raise Cannot("the statement stores the call's result in %s, the argument "
-                             "itself: show-copies shows a call whose result is kept apart "
-                             "from its argument, so that both can be seen after it"
-                             % record["variable"])
-            if self.own_bytes(value) != bytes.fromhex(earlier["bytes"]):
-                raise Cannot("the statement that calls %s goes on to change %s after the "
-                             "call: show-copies shows a call whose statement does nothing "
-                             "after it but keep the result"
-                             % (routine.name, record["variable"]))
+            checks.left_alone(routine.name, record["variable"], address,
+                              stored[0] if stored is not None else None,
+                              self.own_bytes(value), bytes.fromhex(earlier["bytes"]))
             now = self.record(value, "argument", record["index"], record["variable"])
             if record.get("base") is not None:
                 now["base"] = record["base"]
@@ -2036,20 +1974,6 @@ def is_library(function):
     """Code of the compiler's or the system's headers, which never makes the call."""
     where = function.decl_file or ""
     return where.startswith("/usr/") and "/include/" in where
-
-
-def refuse_optimised(function, makes_calls):
-    """An optimised function need not keep its records where the source says,
-    when it says. The compiler marks each one, whatever its switches, as a
-    function whose calls are all described (which GCC says at -O0 too of a
-    function that makes no call, and MinGW's describes calls through DLL
-    imports at -O0 as well), and it describes its variables' places by
-    location lists or with what registers held on entry."""
-    marks = set(function.marks) & {"DW_AT_call_all_calls", "DW_AT_GNU_all_call_sites",
-                                   "DW_AT_call_all_source_calls"}
-    if (marks and makes_calls) or getattr(function, "moved_variables", None):
-        raise Cannot("%s was compiled with the optimiser on: it moves records and code, so "
-                     "show-copies reads unoptimised builds only (-O0 -g)" % function.name)
 
 
 def write(path, out):

@@ -389,10 +389,12 @@ class Judge:
                 continue
             inside = got.address <= theirs < got.address + got.layout.size
             which = "the first %d" % word if part.raw["data"] == 0 else "%d of them" % word
-            notes.append("%s's %s and %s's %s begin with different bytes: %s hold where its "
-                         "text is, and each points at text of its own%s" % (
-                             self.name(argument), part.path, self.name(got), part.path, which,
-                             ", in its own record" if inside else ""))
+            # A string passed itself is named alone: its path is "".
+            mine, theirs = ("%s's %s" % (self.name(one), part.path) if part.path else
+                            self.name(one) for one in (argument, got))
+            notes.append("%s and %s begin with different bytes: %s hold where its text is, "
+                         "and each points at text of its own%s" % (
+                             mine, theirs, which, ", in its own record" if inside else ""))
         return notes
 
 

@@ -49,6 +49,8 @@ A MOMENT: {"name": "before" | "arrived" | "returning" | "after",
                     order, each as the program names it, or null for a call
                     through a pointer (optional before, for recordings made
                     before it was kept),
+           "moving": (after only, optional) for each call after the call,
+                     whether it is a move constructor,
            "accesses": (after only, optional) what the caller's code did with
                        memory from the call's return to the moment, in order:
                        [[kind ("read" | "write" | "read-write" | "address"),
@@ -389,7 +391,7 @@ class Moment:
         self.frames = check_frames(raw.get("frames"), run.word, where)
         self.records = [Record(record, run, where) for record in need(raw, "records", list,
                                                                       where)]
-        self.calls, self.accesses = [], None
+        self.calls, self.accesses, self.moving = [], None, None
         if self.name == "before" and raw.get("calls") is not None:
             self.calls = need(raw, "calls", list, where)
             if not all(isinstance(name, (str, type(None))) for name in self.calls):
@@ -398,6 +400,11 @@ class Moment:
             self.calls = need(raw, "calls", list, where)
             if not all(isinstance(name, (str, type(None))) for name in self.calls):
                 raise Broken("%s names a call by something other than a text" % where)
+            self.moving = raw.get("moving")
+            if self.moving is not None and not (isinstance(self.moving, list) and
+                                                len(self.moving) == len(self.calls) and
+                                                all(one in (True, False) for one in self.moving)):
+                raise Broken("%s does not say of each call whether it moves" % where)
             self.accesses = raw.get("accesses")
             if self.accesses is not None and not (isinstance(self.accesses, list) and all(
                     isinstance(one, list) and len(one) == 3 and

@@ -835,6 +835,22 @@ class Reading:
                                                     (site.row.line, site.row.column), member,
                                                     ordinal, constructor,
                                                     self.program.lines.get(site.row.file))
+                # More calls of the name in the statement's text than in its
+                # code (of any function of that name: an overload, the
+                # library's operator<<): the text was edited since the build,
+                # f(a) into f(f(a)).
+                written = len(calltext.found_calls(site.unit.chars, routine.name, member,
+                                                   constructor))
+                low, high = plan.code_between(rows, site.start, site.unit)
+                compiled = sum(1 for target in self.call_targets(low, high)
+                               if target is not None and
+                               called(routine.name, [self.name_at(target)]))
+                if written > compiled:
+                    raise Cannot("the statement at %s:%d calls %s %d times in its source and "
+                                 "%d in the program's code: the source is not the one the "
+                                 "program was built from (build it again)"
+                                 % (visible(site.row.file), site.row.line, routine.name,
+                                    written, compiled))
                 site.rows = rows
                 sites.append(site)
         if all(site.trouble for site in sites):
@@ -1164,7 +1180,8 @@ class Reading:
                  "records": [record for _, record in returning]},
                 {"name": "after", "function": site.caller.name,
                  "line": self.lines.get("after"), "calls": later["calls"],
-                 "accesses": later["accesses"], "records": after}],
+                 "moving": later["moving"], "accesses": later["accesses"],
+                 "records": after}],
             "formals": self.formals(routine),
             "returned": formal(None, return_type, None) if is_record(return_type) else None,
             "travel": travel, "ended": None,
@@ -1663,7 +1680,11 @@ class Reading:
             after.append(now)
         if stored is not None:
             after.append(self.record(self.at(*stored), "result", None, result["stored"]))
+        targets = self.call_targets(site.back, done)
         return after, {"calls": self.callees(site, site.back, done),
+                       # Which of them is a move constructor: what it makes is moved.
+                       "moving": [target is not None and self.moves(target)
+                                  for target in targets],
                        "accesses": [list(one) for one in self.accesses(site.back, done)]}
 
     def callees(self, site, low, high):
@@ -1846,10 +1867,39 @@ def on_disk(path):
 
 def called(name, calls):
     """Whether calls (the names of the functions the statement called after
-    the call) hold the function that name, as the text has it, names."""
-    def last(one):
-        return re.sub(r"<.*>$", "", re.sub(r"\(.*\)$", "", one or "")).split("::")[-1]
-    return any(last(one) == last(name) for one in calls if one)
+    the call) hold a function of the name that name, as the text has it,
+    gives: its last part, without a template's arguments, a parameter list,
+    a result's type or a @plt."""
+    return any(last_name(one) == last_name(name) for one in calls if one)
+
+
+OPERATOR = re.compile(r"operator\s*(\(\)|\[\]|<=>|<<=|>>=|<<|>>|<=|>=|->\*|->|&&|\|\||\+\+|--|"
+                      r"[-+*/%^&|~!=<>,]=?|new|delete)")
+
+
+def last_name(text):
+    """"std::ostream& std::operator<< <...>(std::ostream&, char const*)@plt"
+    as operator<<; "geo::print<point>(point)" as print."""
+    text = text.split("@")[0]
+    operator = OPERATOR.search(text)
+    if operator:
+        return "operator" + operator.group(1)
+    depth = 0
+    for at, char in enumerate(text):
+        depth += {"<": 1, ">": -1}.get(char, 0)
+        if char == "(" and depth == 0:
+            text = text[:at]
+            break
+    text = text.strip()
+    while text.endswith(">"):
+        depth, at = 0, len(text) - 1
+        while at > 0:
+            depth += {">": 1, "<": -1}.get(text[at], 0)
+            if depth == 0:
+                break
+            at -= 1
+        text = text[:at].rstrip()
+    return text.split(" ")[-1].split("::")[-1]
 
 
 def register_bits(value):

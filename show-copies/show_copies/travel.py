@@ -629,7 +629,7 @@ class Story:
         if any(kind in ("write", "read-write") for kind in touched) and not calls:
             return Finding("copied", by=None)
         if touched and len(calls) == 1 and calls[0]:
-            return Finding("copied", by=calls[0])
+            return Finding("copied", by=calls[0], moved=bool(after.moving and after.moving[0]))
         if touched and calls:
             return Finding("copied", by=calls)
         return Finding("untouched")

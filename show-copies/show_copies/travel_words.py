@@ -269,12 +269,13 @@ class Sayer:
             return "%sshow-copies did not read %s's code after the call, so it does not " \
                    "say how %s got it" % ("" if alone else "and ", caller, self.name(stored))
         if found.kind == "copied":
-            told = "%sthen copied it into %s" % (
-                caller + " " if alone else "", self.name(stored))
+            moved = getattr(found, "moved", False)
+            told = "%sthen %s it into %s" % (
+                caller + " " if alone else "", "moved" if moved else "copied", self.name(stored))
             if found.by is None:
                 return told
             if isinstance(found.by, str):
-                return "%s with %s" % (told, found.by)
+                return "%s with %s%s" % (told, found.by, ", its move constructor" if moved else "")
             return "%s with the functions it called after the call" % told
         return "%s%s code after the call writes nothing into %s" % (
             caller if alone else "and", "'s" if alone else " its", self.name(stored))

@@ -1,7 +1,8 @@
 // The result reaches b through a temporary: main stores it there, then
 // copies it into b with the record's own operator= (HOW 1), or, built with
 // -fno-elide-constructors as C++14, with the copy main makes of the
-// temporary (HOW 2), or with the record's own copy constructor (HOW 3).
+// temporary (HOW 2), or with the record's own copy constructor (HOW 3), or
+// with its own move constructor, which moves the temporary into b (HOW 4).
 #include <cstdio>
 
 struct pair {
@@ -20,6 +21,10 @@ struct pair {
 #elif HOW == 3
     pair(int a, int b) : x(a), y(b) {}
     pair(const pair& other) : x(other.x), y(other.y) {}
+#elif HOW == 4
+    pair(int a, int b) : x(a), y(b) {}
+    pair(const pair& other) : x(other.x), y(other.y) {}
+    pair(pair&& other) noexcept : x(other.x), y(other.y) { other.x = 0; }
 #endif
 };
 

@@ -846,11 +846,11 @@ class Reading:
                                if target is not None and
                                called(routine.name, [self.name_at(target)]))
                 if written > compiled:
-                    raise Cannot("the statement at %s:%d calls %s %d times in its source and "
-                                 "%d in the program's code: the source is not the one the "
+                    raise Cannot("the statement at %s:%d calls %s %s in its source and %s "
+                                 "in the program's code: the source is not the one the "
                                  "program was built from (build it again)"
                                  % (visible(site.row.file), site.row.line, routine.name,
-                                    written, compiled))
+                                    times(written), times(compiled)))
                 site.rows = rows
                 sites.append(site)
         if all(site.trouble for site in sites):
@@ -1873,6 +1873,10 @@ def called(name, calls):
     return any(last_name(one) == last_name(name) for one in calls if one)
 
 
+def times(count):
+    return {0: "no times", 1: "once", 2: "twice"}.get(count, "%d times" % count)
+
+
 OPERATOR = re.compile(r"operator\s*(\(\)|\[\]|<=>|<<=|>>=|<<|>>|<=|>=|->\*|->|&&|\|\||\+\+|--|"
                       r"[-+*/%^&|~!=<>,]=?|new|delete)")
 
@@ -1880,7 +1884,7 @@ OPERATOR = re.compile(r"operator\s*(\(\)|\[\]|<=>|<<=|>>=|<<|>>|<=|>=|->\*|->|&&
 def last_name(text):
     """"std::ostream& std::operator<< <...>(std::ostream&, char const*)@plt"
     as operator<<; "geo::print<point>(point)" as print."""
-    text = text.split("@")[0]
+    text = text.split("@")[0].replace("(anonymous namespace)::", "")
     operator = OPERATOR.search(text)
     if operator:
         return "operator" + operator.group(1)

@@ -436,8 +436,9 @@ class InputTest(unittest.TestCase):
         # (reads for seconds, patient, the refusal, the least time it takes)
         cases = [(30, False, "the program was reading its input when gdb was stopped", 0.3),
                  (0, False, "the program did not reach the call within", 0.3),
-                 # On a terminal the learner's time to type does not count.
-                 (1, True, "the program did not reach the call within", 1.3)]
+                 # On a terminal the learner's time to type does not count: a
+                 # second of it and 0.3 s more (less a poll's tick of 5 ms each).
+                 (1, True, "the program did not reach the call within", 1.2)]
         for seconds, patient, refusal, least in cases:
             with self.subTest(refusal=refusal, patient=patient), \
                     mock.patch.object(start, "GDB_SECONDS", 0.3), within(10):

@@ -85,6 +85,10 @@ CASES = {
 }
 
 
+def after(data):
+    return next(found for found in data["moments"] if found["name"] == "after")
+
+
 def wiped(data):
     entry = data["travel"]["entry"]
     entry["registers"] = {name: 0 for name in entry["registers"]}
@@ -139,6 +143,14 @@ def by_a_call(data):
 
 def through_a_pointer(data):
     after(data)["accesses"] = [["write", None, 8], ["write", None, 8]]
+
+
+def unread(data):
+    del after(data)["accesses"]
+
+
+def no_store(data):
+    after(data)["accesses"] = [["read", record(data, "after", "boy2")["address"], 8]]
 
 
 def only_no(data):
@@ -209,97 +221,120 @@ def narrow(where):
     return change
 
 
-def after(data):
-    return next(found for found in data["moments"] if found["name"] == "after")
-
-
 def the_bytes(one, held):
     """What the registers held, laid out in memory as this machine stores them."""
     return b"".join(h.value.to_bytes(h.width, one.endian) for h in held)
 
 
-UNCLEAR = dict(kind="unclear")
-# (the recording, the change, the way, what is found)
+HEX = r"\(0x[0-9a-f]+\)"
+AT = r"0x[0-9a-f]+"
+OWN = r"in modify_by_value's own frame"
+UNCLEAR = (dict(kind="unclear"), r"^how the result went back is not clear from the registers "
+           r"and memory at the return$")
+# (the recording, the change, the way, what is found, the words it becomes)
 CHANGED = [
     ("x86-64", wiped, "in", dict(kind="not held", held=["rdi", "rsi"], stack=None,
-                                 carried="bytes")),
+                                 carried="bytes"),
+     r"^at the routine's entry rdi \(0x0+\) and rsi \(0x0+\), where this machine's calling "
+     r"convention puts them, did not hold boy's 16 bytes; p is at %s, %s$" % (AT, OWN)),
     # A parameter before the record takes rdi, whose bytes are boy's by
     # chance: the record's place is rsi and rdx.
-    ("x86-64", key_first, "in", dict(kind="not held", held=["rsi", "rdx"])),
+    ("x86-64", key_first, "in", dict(kind="not held", held=["rsi", "rdx"]),
+     r"^at the routine's entry rsi %s and rdx %s, where this machine's calling convention "
+     r"puts them, did not hold boy's 16 bytes; p is at %s, %s$" % (HEX, HEX, AT, OWN)),
     # Where no place is known for every parameter, the bytes are found
     # where they were, and not as the way they came.
     ("x86-64", unplaced, "in", dict(kind="seen", carried="fields", ways=[
         dict(kind="registers", held=["rdi", "rsi"], rest=0),
-        dict(kind="registers", held=["rdx", "rcx"], rest=0)])),
+        dict(kind="registers", held=["rdx", "rcx"], rest=0)]),
+     r"^at the routine's entry boy's fields lay in 2 places: rdi %s and rsi %s; rdx %s and "
+     r"rcx %s; show-copies cannot tell where this machine's calling convention puts every "
+     r"parameter of this call, so it does not say that they came any of these ways; p is at "
+     r"%s, %s$" % (HEX, HEX, HEX, HEX, AT, OWN)),
     ("x86-64", in_floats([("x", 0), ("y", 8)]), "in", dict(kind="seen", carried="bytes", ways=[
-        dict(kind="registers", held=["xmm2", "xmm3"], rest=0)])),
+        dict(kind="registers", held=["xmm2", "xmm3"], rest=0)]),
+     r"^at the routine's entry xmm2 %s and xmm3 %s held boy's 16 bytes; show-copies cannot "
+     r"tell where" % (HEX, HEX)),
     # alignas(16) around one double: its second eightbyte is padding alone,
     # which no register carries.
     ("x86-64", in_floats([("x", 0)]), "in", dict(kind="seen", carried="fields", ways=[
-        dict(kind="registers", held=["xmm2"], rest=0)])),
+        dict(kind="registers", held=["xmm2"], rest=0)]),
+     r"^at the routine's entry xmm2 %s held boy's fields; show-copies cannot tell" % HEX),
     # The bytes came, but p is not made of them.
-    ("x86-64", arrived_other, "in", came("rdi", "rsi", then=None)),
-    ("s390x", narrow("r3"), "in", dict(kind="came", held=["r3"], stack=None, then="copied")),
+    ("x86-64", arrived_other, "in", came("rdi", "rsi", then=None),
+     r"^boy's 16 bytes came in rdi %s and rsi %s; p is at %s, %s$" % (HEX, HEX, AT, OWN)),
+    ("s390x", narrow("r3"), "in", dict(kind="came", held=["r3"], stack=None, then="copied"),
+     r"^boy's 4 bytes came in r3 \(0xdeadbeef00000014\); the routine stored them at %s" % AT),
     ("s390x", narrow("stack"), "in", dict(kind="came", held=None, stack=164, slot="caller",
-                                          then="copied")),
-    ("i386", unwritten, "out", UNCLEAR),
-    ("windows-x86", unwritten, "out", UNCLEAR),
-    ("s390x", unwritten, "out", UNCLEAR),
-    ("s390x", not_boys, "in", dict(kind="address passed", holders=["in r3"], at="caller")),
+                                          then="copied"),
+     r"^boy's 4 bytes were on the stack at sp\+164 %s, in main's frame; the routine copied "
+     r"them to %s, in main's frame: that is p$" % (HEX, AT)),
+    ("i386", unwritten, "out") + UNCLEAR,
+    ("windows-x86", unwritten, "out") + UNCLEAR,
+    ("s390x", unwritten, "out") + UNCLEAR,
+    ("s390x", not_boys, "in", dict(kind="address passed", holders=["in r3"], at="caller"),
+     r"^main passed p's address \(%s, in main's frame\) in r3$" % AT),
     ("deep_copy", not_boys, "in", dict(kind="address passed", holders=["in rsi"],
-                                       at="caller")),
-    ("x86-64", garbled, "out", UNCLEAR),
-    ("x86-64", stored_other, "out", dict(kind="returned", kept={"kind": "not held"})),
+                                       at="caller"),
+     r"^main passed p's address \(%s, in main's frame\) in rsi$" % AT),
+    ("x86-64", garbled, "out") + UNCLEAR,
+    ("x86-64", stored_other, "out", dict(kind="returned", kept={"kind": "not held"}),
+     r"^the routine returned p's 16 bytes in rax %s and rdx %s; boy2 does not hold them "
+     r"after the call$" % (HEX, HEX)),
     ("x86-64", through_temporary, "out", dict(kind="returned", kept={
         "kind": "temporary", "what": "all", "temporary": "caller",
-        "copied": {"kind": "copied", "by": None}})),
+        "copied": {"kind": "copied", "by": None}}),
+     r"; main stored them in a temporary at %s in main's frame, then copied it into boy2$"
+     % AT),
     ("x86-64", by_a_call, "out", dict(kind="returned", kept={
         "kind": "temporary", "what": "all", "temporary": "caller",
-        "copied": {"kind": "copied", "by": "person::operator=", "moved": False}})),
-    ("x86-64", through_a_pointer, "out", dict(kind="returned", kept={"kind": "unfollowed"})),
-    ("x86-64", only_no, "out", dict(kind="returned", kept={"kind": "stored", "what": 4})),
+        "copied": {"kind": "copied", "by": "person::operator=", "moved": False}}),
+     r"; main stored them in a temporary at %s in main's frame, then copied it into boy2 with "
+     r"person::operator=$" % AT),
+    ("x86-64", through_a_pointer, "out", dict(kind="returned", kept={"kind": "unfollowed"}),
+     r"; main then wrote through an address that show-copies cannot follow, so it does not "
+     r"say where main stored them$"),
+    # Equal bytes in boy2 say nothing of where main stored the registers.
+    ("x86-64", unread, "out", dict(kind="returned", kept={"kind": "unread"}),
+     r"; show-copies did not read main's code after the call, so it does not say where main "
+     r"stored them$"),
+    ("x86-64", no_store, "out", dict(kind="returned", kept={"kind": "no store"}),
+     r"; main's code after the call stores nothing$"),
+    ("x86-64", only_no, "out", dict(kind="returned", kept={"kind": "stored", "what": 4}),
+     r"; main stored 4 of their bytes in boy2$"),
     ("armhf", stack_changed(0), "in", dict(kind="not held", held=["r1", "r2", "r3"],
-                                           stack=0)),
+                                           stack=0),
+     r"^at the routine's entry r1 %s, r2 %s and r3 %s and the stack at sp, where this "
+     r"machine's calling convention puts them, did not hold boy's 16 bytes" % (HEX, HEX, HEX)),
     # p's own slot, whose bytes are not boy's: where p was, not that boy came.
-    ("i386", stack_changed(8), "in", dict(kind="slot", carried=None, stack=8, slot="caller")),
+    ("i386", stack_changed(8), "in", dict(kind="slot", carried=None, stack=8, slot="caller"),
+     r"^p's bytes were on the stack at sp\+8 %s, in main's frame: that stack slot is p$"
+     % HEX),
 ]
 
-HEX = r"\(0x[0-9a-f]+\)"
-AT = r"0x[0-9a-f]+"
-OWN = r"in modify_by_value's own frame"
-# A few findings in words, as the report, the picture and the page show them.
+# The recordings' findings in words, as the report, the picture and the
+# page show them.
 WORDS = [
-    ("x86-64", None, "in", r"^boy's 16 bytes came in rdi %s and rsi %s; the routine stored them "
-     r"at %s, %s: that is p$" % (HEX, HEX, AT, OWN)),
-    ("x86-64", None, "out", r"^the routine returned p's 16 bytes in rax %s and rdx %s; main "
-     r"stored them in boy2$" % (HEX, HEX)),
-    ("armhf", None, "in", r"^boy's 16 bytes came in r1 %s, r2 %s and r3 %s, and the last 4 on "
-     r"the stack at sp %s, in main's frame; the routine stored the registers' 12 bytes just "
-     r"below them, so that p's 16 bytes lie together at %s, partly %s and partly in main's "
-     r"frame$" % (HEX, HEX, HEX, HEX, AT, OWN)),
-    ("i386", None, "in", r"^boy's 16 bytes were on the stack at sp\+8 %s, in main's frame: "
-     r"that stack slot is p$" % HEX),
-    ("i386", None, "out", r"^the routine wrote the result through a hidden pointer that main "
-     r"passed on the stack at sp\+4: %s, boy2's own address \(eax held it on the return\)$"
-     % AT),
-    ("s390x", None, "in", r"^main made a copy of boy in a temporary at %s in main's frame and "
-     r"passed its address in r3: that temporary is p$" % AT),
-    ("by_reference", None, "in", r"^main passed boy's own address %s in rdi: p is boy itself, "
-     r"not a copy$" % HEX),
-    ("x86-64", unplaced, "in", r"^at the routine's entry boy's fields lay in 2 places: rdi %s "
-     r"and rsi %s; rdx %s and rcx %s; show-copies cannot tell where this machine's calling "
-     r"convention puts every parameter of this call, so it does not say that they came any "
-     r"of these ways; p is at %s, %s$" % (HEX, HEX, HEX, HEX, AT, OWN)),
-    ("shallow_copy", None, "out", r"; main stored p's fields in boy2$"),
-    ("s390x", narrow("stack"), "in", r"^boy's 4 bytes were on the stack at sp\+164 %s, in "
-     r"main's frame; the routine copied them to %s, in main's frame: that is p$" % (HEX, AT)),
-    ("x86-64", in_floats([("x", 0)]), "in", r"^at the routine's entry xmm2 %s held boy's "
-     r"fields; show-copies cannot tell" % HEX),
-    ("x86-64", by_a_call, "out", r"; main stored them in a temporary at %s in main's frame, "
-     r"then copied it into boy2 with person::operator=$" % AT),
-    ("x86-64", only_no, "out", r"; main stored 4 of their bytes in boy2$"),
-    ("i386", unwritten, "out", r"^how the result went back is not clear from the registers "
-     r"and memory at the return$"),
+    ("x86-64", "in", r"^boy's 16 bytes came in rdi %s and rsi %s; the routine stored them at "
+     r"%s, %s: that is p$" % (HEX, HEX, AT, OWN)),
+    ("x86-64", "out", r"^the routine returned p's 16 bytes in rax %s and rdx %s; main stored "
+     r"them in boy2$" % (HEX, HEX)),
+    ("armhf", "in", r"^boy's 16 bytes came in r1 %s, r2 %s and r3 %s, and the last 4 on the "
+     r"stack at sp %s, in main's frame; the routine stored the registers' 12 bytes just below "
+     r"them, so that p's 16 bytes lie together at %s, partly %s and partly in main's frame$"
+     % (HEX, HEX, HEX, HEX, AT, OWN)),
+    ("i386", "in", r"^boy's 16 bytes were on the stack at sp\+8 %s, in main's frame: that "
+     r"stack slot is p$" % HEX),
+    ("i386", "out", r"^the routine wrote the result through a hidden pointer that main passed "
+     r"on the stack at sp\+4: %s, boy2's own address \(eax held it on the return\)$" % AT),
+    ("s390x", "in", r"^main made a copy of boy in a temporary at %s in main's frame and passed "
+     r"its address in r3: that temporary is p$" % AT),
+    ("shallow_copy-s390x", "in", r"^main made a copy of boy in a temporary at %s in main's "
+     r"frame and passed its address in r3; the routine copied that to %s, %s: that is p$"
+     % (AT, AT, OWN)),
+    ("by_reference", "in", r"^main passed boy's own address %s in rdi: p is boy itself, not a "
+     r"copy$" % HEX),
+    ("shallow_copy", "out", r"; main stored p's fields in boy2$"),
 ]
 
 
@@ -358,14 +393,16 @@ class TravelTest(unittest.TestCase):
                                      way_out.address)
 
     def test_a_way_the_bytes_do_not_show_is_not_found(self):
-        for name, change, way, expected in CHANGED:
+        for name, change, way, expected, says in CHANGED:
             with self.subTest(name=name, change=change.__name__):
-                self.assertFound(found(run(name, change))[way], expected)
+                one = run(name, change)
+                self.assertFound(found(one)[way], expected)
+                self.assertRegex(dict(story(one).tell())[way], says)
 
     def test_the_findings_in_words(self):
-        for name, change, way, says in WORDS:
-            with self.subTest(name=name, change=change and change.__name__, way=way):
-                self.assertRegex(dict(story(run(name, change)).tell())[way], says)
+        for name, way, says in WORDS:
+            with self.subTest(name=name, way=way):
+                self.assertRegex(dict(story(run(name)).tell())[way], says)
 
     def test_the_byte_order_is_explained_where_registers_are_shown(self):
         little = ("{} is little-endian: a register's lowest byte is the one that goes lowest "

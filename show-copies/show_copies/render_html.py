@@ -439,42 +439,41 @@ class Lesson:
 
     # ---- how the copy travelled ---------------------------------------------
 
-    def registers(self, key, sentences, facts, record=None, flow="in"):
-        """The registers a travel line names with their values, as bytes in
-        the order a store lays them in memory; each whose bytes are a word of
-        record's, where it lies in the record, points at it."""
+    def registers(self, key, labels, facts, record=None, flow="in"):
+        """The registers that the travel lines of labels show with their values,
+        as bytes in the order a store lays them in memory; each whose bytes are
+        a word of record's, where it lies in the record, points at it."""
         if not facts:
             return ""
         out = []
         story, word, endian = self.seen.story, self.run.word, self.run.endian
         note = story.byte_order()
         seen = set()
-        for sentence in sentences:
-            for name, shown in re.findall(r"\b([a-z][a-z0-9]*) \((0x[0-9a-f]+)\)", sentence):
-                value = facts["registers"].get(name)
-                if value is None or name in seen or name == self.seen.arch.sp or \
-                        story.hex(value) != shown:
-                    continue
-                seen.add(name)
-                data = value.to_bytes(word, endian)
-                explain = "%s-%s-x" % (key, name)
-                said = "%s held %s; stored in memory, its bytes would lie as %s, lowest " \
-                       "address first: %s" % (name, shown, hexes(data), note)
-                to = ""
-                if record is not None:
-                    words = [at for at in range(0, len(record.data) - word + 1, word)
-                             if record.data[at:at + word] == data]
-                    if words:
-                        to = ' data-to="%s-rec%d" data-at="%d" data-flow="%s"' % (
-                            key, self.run_records.index(record), words[0], flow)
-                        said += "; the same bytes as %s's at +%d" % (
-                            visible(named(record, self.run)), words[0])
-                out.append('<div class="field register" tabindex="0" aria-describedby="%s"%s>'
-                           '<span class="label"><span class="name">%s</span> '
-                           '<span class="offset">%s</span></span>%s'
-                           '<span class="explain" id="%s">%s.</span></div>'
-                           % (explain, to, text(name), text(shown),
-                              self.cells(data, [False] * len(data)), explain, text(said)))
+        for held in story.registers_shown(labels):
+            name, value, shown = held.name, held.value, story.hex(held.value)
+            if facts["registers"].get(name) != value or name in seen or \
+                    name == self.seen.arch.sp or held.width != word:
+                continue
+            seen.add(name)
+            data = value.to_bytes(word, endian)
+            explain = "%s-%s-x" % (key, name)
+            said = "%s held %s; stored in memory, its bytes would lie as %s, lowest " \
+                   "address first: %s" % (name, shown, hexes(data), note)
+            to = ""
+            if record is not None:
+                words = [at for at in range(0, len(record.data) - word + 1, word)
+                         if record.data[at:at + word] == data]
+                if words:
+                    to = ' data-to="%s-rec%d" data-at="%d" data-flow="%s"' % (
+                        key, self.run_records.index(record), words[0], flow)
+                    said += "; the same bytes as %s's at +%d" % (
+                        visible(named(record, self.run)), words[0])
+            out.append('<div class="field register" tabindex="0" aria-describedby="%s"%s>'
+                       '<span class="label"><span class="name">%s</span> '
+                       '<span class="offset">%s</span></span>%s'
+                       '<span class="explain" id="%s">%s.</span></div>'
+                       % (explain, to, text(name), text(shown),
+                          self.cells(data, [False] * len(data)), explain, text(said)))
         if not out:
             return ""
         return '<div class="registers"><p class="registers-head">The registers named below, ' \
@@ -488,7 +487,7 @@ class Lesson:
                  if label.split()[-1] in labels]
         if not lines:
             return "", ""
-        registers = self.registers(key, [sentence for _, sentence in lines], facts, record,
+        registers = self.registers(key, labels, facts, record,
                                    "in" if "in" in labels else "out")
         if registers:
             lines += [(label, sentence) for label, sentence in self.told if label == "note"]

@@ -650,6 +650,20 @@ class Story:
             found.append(("out", self.departure()))
         return found
 
+    def registers_shown(self, labels):
+        """Held, of each register whose value the lines of those labels show
+        ("in", "out"), in the order they show them."""
+        shown = []
+        for label, finding in self.findings():
+            if label.split()[-1] not in labels:
+                continue
+            if finding.kind in ("came", "not held", "returned"):
+                shown.extend(finding.held or [])
+            elif finding.kind == "seen":
+                for way in finding.ways:
+                    shown.extend(way.held if way.kind == "registers" else [])
+        return shown
+
     def shows_registers(self, found):
         """Whether the lines show what registers held as values, which the
         note on byte order explains: registers that carried a record in, or

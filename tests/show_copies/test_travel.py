@@ -404,6 +404,18 @@ class TravelTest(unittest.TestCase):
             with self.subTest(name=name, way=way):
                 self.assertRegex(dict(story(run(name)).tell())[way], says)
 
+    def test_the_registers_shown_are_those_the_lines_name(self):
+        for name, way, names in [("x86-64", "in", ["rdi", "rsi"]),
+                                 ("x86-64", "out", ["rax", "rdx"]),
+                                 ("armhf", "in", ["r1", "r2", "r3"]),
+                                 ("armhf", "out", []), ("i386", "in", [])]:
+            with self.subTest(name=name, way=way):
+                shown = story(run(name)).registers_shown((way,))
+                self.assertEqual([held.name for held in shown], names)
+        # Where no convention places the record: every way its bytes were seen.
+        shown = story(run("x86-64", unplaced)).registers_shown(("in",))
+        self.assertEqual([held.name for held in shown], ["rdi", "rsi", "rdx", "rcx"])
+
     def test_the_byte_order_is_explained_where_registers_are_shown(self):
         little = ("{} is little-endian: a register's lowest byte is the one that goes lowest "
                   "in memory, so its value reads the other way round from the bytes")

@@ -13,6 +13,7 @@
   var where = document.getElementById("where");
   var predict = document.getElementById("predict");
   var beginner = document.getElementById("beginner");
+  var details = document.getElementById("frames");
   var SVG = "http://www.w3.org/2000/svg";
   // The text sizes that A- and A+ step through, in CSS px at the root.
   var SIZES = [14, 16, 18, 20, 22, 24, 28, 32, 36, 40];
@@ -39,10 +40,11 @@
   function hashFor(run, step) {
     return "#" + (run ? "run-" + (run + 1) + "-" : "") + "step-" + step +
       (state.size ? "&text=" + state.size : "") + (beginner.checked ? "&beginner" : "") +
+      (details.checked ? "&frames" : "") +
       (state.beside !== null ? "&with=" + (state.beside + 1) : "");
   }
-  // The address: #step-N or #run-R-step-N, then &text=PX, &beginner and
-  // &with=R (the run beside it).
+  // The address: #step-N or #run-R-step-N, then &text=PX, &beginner,
+  // &frames (what lies between the records) and &with=R (the run beside it).
   function fromHash() {
     var parts = location.hash.split("&");
     var found = null;
@@ -52,11 +54,13 @@
     else if (run) { found = { run: Number(run[1]) - 1, step: 1 }; }
     var size = null;
     var easy = false;
+    var framed = false;
     var other = null;
     parts.slice(1).forEach(function (part) {
       var px = /^text=(\d+)$/.exec(part);
       if (px && SIZES.indexOf(Number(px[1])) >= 0) { size = Number(px[1]); }
       if (part === "beginner") { easy = true; }
+      if (part === "frames") { framed = true; }
       var paired = /^with=(\d+)$/.exec(part);
       if (paired && beside && Number(paired[1]) >= 1 && Number(paired[1]) <= runs.length) {
         other = Number(paired[1]) - 1;
@@ -65,6 +69,7 @@
     if (found || parts.length > 1) {
       state.size = size;
       beginner.checked = easy;
+      details.checked = framed;
       state.beside = other;
     }
     return found;
@@ -314,6 +319,7 @@
     state.step = step;
     sized();
     root.classList.toggle("beginner", beginner.checked);
+    root.classList.toggle("frames", details.checked);
     var other = state.beside === run ? null : state.beside;
     root.classList.toggle("comparing", other !== null);
     runs.forEach(function (one, at) {
@@ -374,9 +380,11 @@
     go(state.run, predict.checked ? 1 : state.step);
     rest(current());
   });
-  beginner.addEventListener("change", function () {
-    go(state.run, state.step);
-    rest(current());
+  [beginner, details].forEach(function (box) {
+    box.addEventListener("change", function () {
+      go(state.run, state.step);
+      rest(current());
+    });
   });
   document.getElementById("smaller").addEventListener("click", function () {
     resize(-1);

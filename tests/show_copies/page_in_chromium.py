@@ -390,7 +390,8 @@ def keys(browser, page, what, states):
 
 
 def size_control(browser, page, what):
-    """A+ and A- step the text size, which the address keeps over a reload."""
+    """A+ and A- step the text size, the beginner and frame details switches
+    what is shown; the address keeps them over a reload."""
     browser.open(page, "#step-2")
     root = "return parseFloat(getComputedStyle(document.documentElement).fontSize)"
     first = browser.js(root)
@@ -414,6 +415,16 @@ def size_control(browser, page, what):
     browser.driver.refresh()
     check(browser.js("return document.getElementById('beginner').checked"),
           "%s: a reload forgets the beginner switch" % what)
+    # What the frame information names is shown when asked for, and kept.
+    shown = "return Array.prototype.filter.call(document.querySelectorAll(" \
+        "'.step.current .slot'), function (e) { return e.getClientRects().length > 0; }).length"
+    check(browser.js(shown) == 0, "%s: frame details shown unasked" % what)
+    browser.click("#frames")
+    check(browser.js(shown) > 0 and "&frames" in browser.js("return location.hash"),
+          "%s: the frame details switch shows %d slots, at %s"
+          % (what, browser.js(shown), browser.js("return location.hash")))
+    browser.driver.refresh()
+    check(browser.js(shown) > 0, "%s: a reload forgets the frame details switch" % what)
 
 
 def steps_look_right(browser, page, what):

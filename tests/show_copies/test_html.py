@@ -18,7 +18,7 @@ import tempfile
 import unittest
 
 from recorded import PROGRAMS, TOOL, path, seen
-from show_copies.render_html import STEPS, render
+from show_copies.render_html import STEPS, Lesson, render
 from show_copies.render_text import marks, reference, render as report
 from show_copies.seen import replay
 
@@ -451,6 +451,31 @@ def with_sources(lines, before=14, returning=18):
         for moment in data["moments"]:
             moment["line"] = {"before": before, "returning": returning}.get(moment["name"])
     return change
+
+
+class StatementTest(unittest.TestCase):
+    def test_a_step_after_a_statement_outlines_the_bytes_it_changed(self):
+        """The picture of the stack after each of the routine's statements:
+        its parameter as the step read it, and outlined, the bytes that
+        statement changed since the step or moment before it."""
+        one = seen("x86-64")
+        lesson = Lesson(one, 1, 1)
+        outlined = {}
+        for step in one.run.steps:
+            stack, _ = lesson.picture("k", step.since, {}, step)
+            p = [f for f in Tree(stack).root.all("figure", "record")
+                 if f.one("b", "variable").text() == "p"][0]
+            outlined[step.after] = [(field.one("span", "name").text(), at)
+                                    for field in p.all("div", "field")
+                                    for at, cell in enumerate(field.one("span", "cells").all("i"))
+                                    if "now" in cell.classes()]
+        self.assertEqual(outlined, {
+            'constexpr char new_name[] = "pelirna";': [],
+            "p.no = 10;": [("no", 0)],
+            "std::strcpy(p.name, new_name);": [("name", at) for at in range(7)],
+            'std::printf("in function:\\n");': [],
+            'std::printf("no=%d, name=%s\\n", p.no, p.name);': [],
+            "return p;": []})
 
 
 class SourceTest(unittest.TestCase):

@@ -1,8 +1,10 @@
 """The lesson page: one self-contained HTML file of one or more Seen runs.
 
 Each run is six steps: before the call, the copy arriving, the routine
-before it returns, the result going back, after the call, the verdicts.
-Without script the steps are shown one after another; the script shows one
+before it returns, the result going back, after the call, the verdicts;
+with script, between them a step after each of the routine's statements
+(step N-M, the M-th after step N), drawn from the recording's steps.
+Without script the six are shown one after another; the script shows one
 at a time (Back, Next, the arrow keys, #step-N in the address), switches
 between runs, asks the judge's questions first when asked to, and prints a
 worksheet or its answers. Nothing is loaded from anywhere: the style and
@@ -58,9 +60,14 @@ UNIT = re.compile(r"\\x[0-9a-f]{2}|\\u[0-9a-f]{4}|\\U[0-9a-f]{8}|\\.|.", re.S)
 
 
 def beside(name):
-    """A file of the page's own, beside this module: its style or its script."""
+    """A file of the page's own, beside this module: its style or its script,
+    without its comments and indentation, which a page of six runs has no
+    room for."""
     with open(os.path.join(HERE, name), encoding="utf-8") as file:
-        return file.read()
+        code = file.read()
+    code = re.sub(r"/\*.*?\*/\s*", "", code, flags=re.S) if name.endswith(".css") else \
+        "\n".join(line for line in code.split("\n") if not line.strip().startswith("//"))
+    return re.sub(r"\n\s+", "\n", code)
 
 
 def text(words):
@@ -454,11 +461,9 @@ class Lesson:
 
     @staticmethod
     def gap(low, top):
-        """Bytes no one names: their count in sight, where they lie for a
-        screen reader and on hover."""
+        """Bytes no one names, between the slots and records around them."""
         count = top - low
-        return '<span class="gap">unnamed: %d byte%s<span class="unseen">, 0x%x up to 0x%x' \
-               '</span></span>' % (count, "" if count == 1 else "s", low, top)
+        return '<span class="gap">unnamed: %d byte%s</span>' % (count, "" if count == 1 else "s")
 
     def frame_heads(self, moment, bounds):
         """Each box's heading, and whether the frame is yet to be made or gone."""
@@ -886,7 +891,48 @@ class Lesson:
         facts = [{"step": self.asked_at(fact.moment), "ask": fact.ask,
                   "answer": fact.answer, "why": fact.why} for fact in self.facts]
         facts += self.open_questions()
-        return {"steps": len(STEPS), "facts": sorted(facts, key=lambda fact: fact["step"])}
+        return {"steps": len(STEPS), "facts": sorted(facts, key=lambda fact: fact["step"]),
+                "statements": self.statements(), "routine": visible(self.run.routine)}
+
+    def statements(self):
+        """The steps after each of the routine's statements, which the script
+        draws from the step of the moment before them (2, the copy arriving,
+        or 3, the return beginning): each as [that step, the statement's line,
+        the statement, the line about to run (or null), its parameter's
+        bytes, their marks (1: differs from the argument before the call, 2:
+        changed by this statement), each part's value]."""
+        run, found = self.run, []
+        returning = run.moments.get("returning")
+        source = self.source_of(1)
+        lines = source["lines"] if source is not None else None
+        for step in run.steps:
+            base = {"arrived": 2, "returning": 3}.get(step.since)
+            records = [r for r in step.records if r.role == "parameter"]
+            if base is None or len(records) != 1 or \
+                    run.parameter(step.since, records[0].index) is None:
+                continue
+            record = records[0]
+            last = returning.find("parameter", record.index) if returning else None
+            # The last statement before the return: the return's own moment is that step.
+            if step.since == "arrived" and last is not None and step.line == returning.line \
+                    and last.data == record.data:
+                continue
+            previous, against = self.before_step(step, record), reference(run, record)
+            values = dict(zip((id(part) for part in record.layout.fields), record.value[1]))
+            flags, told = [], []
+            for part in record.layout.parts:
+                flags += [(1 if a else 0) + (2 if b else 0) for a, b in zip(
+                    marks(part, record, against, run.endian),
+                    marks(part, record, previous, run.endian))]
+                told.append("" if part.is_padding else value_words(
+                    part, part.take(record.data), values.get(id(part)), record.variable,
+                    run.endian))
+            shown = lines is not None and source["first"] <= step.line < source["first"] + \
+                len(lines)
+            found.append([base, step.after_line, visible(step.after),
+                          step.line if shown else None, record.data.hex(),
+                          "".join(str(flag) for flag in flags), told])
+        return found
 
     def asked_at(self, moment):
         """The step before which a question about moment is asked: the first

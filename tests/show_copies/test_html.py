@@ -377,12 +377,12 @@ class PictureTest(unittest.TestCase):
                     for f in tree.ids["step-%d" % n].all("div", "frame")] for n in (1, 2)}
         # Before the call boy2 is not made yet: its bytes are no one's.
         self.assertEqual(gaps[1], [
-            ["unnamed: 15 bytes, 0x7fffffffe340 up to 0x7fffffffe34f",
-             "unnamed: 16 bytes, 0x7fffffffe320 up to 0x7fffffffe330"], [], []])
+            ["unnamed: 15 bytes",
+             "unnamed: 16 bytes"], [], []])
         self.assertEqual(gaps[2][1], [
-            "unnamed: 16 bytes, 0x7fffffffe300 up to 0x7fffffffe310",
-            "unnamed: 8 bytes, 0x7fffffffe2f0 up to 0x7fffffffe2f8",
-            "unnamed: 16 bytes, 0x7fffffffe2d0 up to 0x7fffffffe2e0"])
+            "unnamed: 16 bytes",
+            "unnamed: 8 bytes",
+            "unnamed: 16 bytes"])
 
     def test_each_frame_names_what_its_frame_information_names(self):
         def slots(name, number):

@@ -78,9 +78,11 @@
         if (explain) { explain.remove(); }
         field.removeAttribute("aria-describedby");
       });
-      var did = element("p", "did", "It changed " + (changed ? changed +
-        " of " + record.querySelector(".variable").textContent + "'s bytes, outlined" :
-        "none of " + record.querySelector(".variable").textContent + "'s bytes") + ".");
+      var name = record.querySelector(".variable").textContent;
+      var did = element("p", "did", "It changed " + (changed ? changed + " of " + name +
+        "'s bytes, outlined" : "none of " + name + "'s bytes") + (one[7] ? "; it changed " +
+        "what " + name + "'s pointers point at, which the steps before and after the " +
+        "routine show" : "") + ".");
       at.after(did);
       (last[one[0]] || base).after(step);
       last[one[0]] = step;

@@ -900,7 +900,8 @@ class Lesson:
         or 3, the return beginning): each as [that step, the statement's line,
         the statement, the line about to run (or null), its parameter's
         bytes, their marks (1: differs from the argument before the call, 2:
-        changed by this statement), each part's value]."""
+        changed by this statement), each part's value, and 1 where it changed
+        what a pointer of it points at (else 0)]."""
         run, found = self.run, []
         returning = run.moments.get("returning")
         source = self.source_of(1)
@@ -929,9 +930,15 @@ class Lesson:
                     run.endian))
             shown = lines is not None and source["first"] <= step.line < source["first"] + \
                 len(lines)
+            # Whether it changed what a pointer of the record points at, which
+            # the step does not draw.
+            pointed = any(region_of(previous, one.path) is not None and
+                          region_of(previous, one.path).address == one.address and
+                          region_of(previous, one.path).data != one.data
+                          for one in record.reached)
             found.append([base, step.after_line, visible(step.after),
                           step.line if shown else None, record.data.hex(),
-                          "".join(str(flag) for flag in flags), told])
+                          "".join(str(flag) for flag in flags), told, int(pointed)])
         return found
 
     def asked_at(self, moment):

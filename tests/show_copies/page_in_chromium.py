@@ -873,6 +873,11 @@ def side_by_side(browser, page):
 
 
 def shallow_copy(browser, page, seen):
+    # The strcpy changes main's text, not p's own bytes, and says so.
+    browser.open(page, "#step-2-2")
+    said = browser.js("return document.querySelector('.step.current .did').textContent")
+    check(said == "It changed none of p's bytes; it changed what p's pointers point at, which "
+          "the steps before and after the routine show.", "after the strcpy: %r" % said)
     marked, arrows = steps_look_right(browser, page, "the shallow copy")
     check(marked > 0 and arrows >= 2, "the shallow copy: %d changed cells, %d arrows"
           % (marked, arrows))

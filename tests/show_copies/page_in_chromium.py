@@ -293,20 +293,20 @@ def sizes(browser, page, what, steps, on_screen=True):
     """At each size and zoom: text as large as a classroom needs, as rendered;
     no sideways scrolling and nothing cut off at the right; at 1280x720 every
     record on screen (on_screen: a record of a size a lesson shows); the bytes
-    one size on every step."""
+    one size on every step (steps: what follows step- in each one's id)."""
     for view, (width, height, mobile, code, cells, words) in VIEWS.items():
         browser.metrics(width, height, mobile)
         seen_sizes = set()
         try:
             for number in steps:
-                where = "%s at %s (%dx%d) step %d" % (what, view, width, height, number)
-                browser.open(page, "#step-%d" % number)
+                where = "%s at %s (%dx%d) step %s" % (what, view, width, height, number)
+                browser.open(page, "#step-%s" % number)
                 records, wide, scroll_width, inner_width, inner_height = browser.js(MEASURE)
                 check((inner_width, inner_height) == (width, height),
                       "%s: the viewport is %dx%d" % (where, inner_width, inner_height))
                 check(scroll_width <= width and not wide, "%s: the page is %d px wide: %s"
                       % (where, scroll_width, wide))
-                if on_screen and view == "projector" and number < len(render_html.STEPS):
+                if on_screen and view == "projector" and number != len(render_html.STEPS):
                     off = [r for r in records if r[0] < 0 or r[1] < 0 or r[2] > width or
                            r[3] > height]
                     check(len(records) >= 3 and not off, "%s: of %d records, %s are off the "
@@ -823,7 +823,8 @@ def the_program_seen(browser, page, _):
         ("after Next", lambda: (browser.click("#back"), browser.click("#next")), 3)])
     size_control(browser, page, "the program")
     statement_steps(browser, page)
-    sizes(browser, page, "the program", range(1, len(render_html.STEPS) + 1))
+    # The step after the strcpy too (2-3: the third after step 2).
+    sizes(browser, page, "the program", list(range(1, len(render_html.STEPS) + 1)) + ["2-3"])
     browser.audit("the program, at every size")
 
 

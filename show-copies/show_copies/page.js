@@ -13,6 +13,7 @@
   var where = document.getElementById("where");
   var predict = document.getElementById("predict");
   var beginner = document.getElementById("beginner");
+  var details = document.getElementById("frames");
   var SVG = "http://www.w3.org/2000/svg";
   // The text sizes that A- and A+ step through, in CSS px at the root.
   var SIZES = [14, 16, 18, 20, 22, 24, 28, 32, 36, 40];
@@ -22,11 +23,84 @@
   var checked = runs.map(function () { return {}; });
   controls.hidden = false;
 
+  function prefix(run) { return run ? "run-" + (run + 1) + "-" : ""; }
+  // The steps after each of the routine's statements, drawn from the step of
+  // the moment before them: its picture, with the parameter's bytes as the
+  // statement left them, those it changed outlined. Their ids are
+  // step-N-M, the M-th after step N.
+  runs.forEach(function (_section, run) {
+    var made = {};
+    var last = {};
+    var key = "r" + (run + 1);
+    DATA.runs[run].statements.forEach(function (one) {
+      var base = document.getElementById(prefix(run) + "step-" + one[0]);
+      if (!base) { return; }
+      var number = made[one[0]] = (made[one[0]] || 0) + 1;
+      var step = base.cloneNode(true);
+      var was = key + "-s" + one[0] + "-";
+      var now = key + "-s" + one[0] + "x" + number + "-";
+      step.querySelectorAll(".registers, .travel, .boxes, svg.arrows, .note").forEach(
+        function (gone) { gone.remove(); });
+      step.querySelectorAll("[id], [aria-describedby], [data-box], [data-to], a[href]")
+        .forEach(function (e) {
+          ["id", "aria-describedby", "data-box", "data-to", "href"].forEach(function (name) {
+            var value = e.getAttribute(name);
+            if (value && value.indexOf(was) >= 0) { e.setAttribute(name, value.split(was).join(now)); }
+          });
+        });
+      step.id = prefix(run) + "step-" + one[0] + "-" + number;
+      step.setAttribute("data-label", one[0] + "." + number);
+      step.querySelector("h3").textContent = "Step " + one[0] + "." + number + ": In " +
+        DATA.runs[run].routine + ", after line " + one[1] + ": " + one[2];
+      var at = step.querySelector(".at");
+      at.textContent = one[3] === null ? "" : "Stopped at line " + one[3] + " of " +
+        DATA.runs[run].routine + ".";
+      if (one[3] === null) { step.removeAttribute("data-line"); }
+      else { step.setAttribute("data-line", key + "-c1-" + one[3]); }
+      var record = step.querySelector("figure.record[id]");
+      var byte = 0;
+      var changed = 0;
+      record.querySelectorAll(".field").forEach(function (field, part) {
+        field.querySelectorAll(".cells > i").forEach(function (cell) {
+          var flag = Number(one[5].charAt(byte));
+          cell.textContent = one[4].substr(byte * 2, 2);
+          cell.className = [flag & 1 ? "changed" : "", flag & 2 ? "now" : ""].join(" ").trim();
+          if (flag & 2) { changed++; }
+          byte++;
+        });
+        var value = field.querySelector(".value");
+        if (one[6][part] && !value) {
+          value = element("span", "value");
+          field.querySelector(".cells").after(value);
+        }
+        if (value) { value.textContent = one[6][part]; }
+        var explain = field.querySelector(".explain");
+        if (explain) { explain.remove(); }
+        field.removeAttribute("aria-describedby");
+      });
+      var name = record.querySelector(".variable").textContent;
+      var did = element("p", "did", "It changed " + (changed ? changed + " of " + name +
+        "'s bytes, outlined" : "none of " + name + "'s bytes") + (one[7] ? "; it changed " +
+        "what " + name + "'s pointers point at, which the steps before and after the " +
+        "routine show" : "") + ".");
+      at.after(did);
+      (last[one[0]] || base).after(step);
+      last[one[0]] = step;
+    });
+  });
   function steps(run) { return runs[run].querySelectorAll("section.step"); }
-  function count(run) { return DATA.runs[run].steps; }
+  function count(run) { return steps(run).length; }
+  function position(run, id) {
+    return Array.prototype.indexOf.call(steps(run), document.getElementById(id)) + 1;
+  }
+  // A question asked before step N of the six is asked right after step
+  // N-1: before any step after a statement that would show its answer.
   function asked(run, step) {
     return DATA.runs[run].facts.map(function (fact, at) { return { fact: fact, at: at }; })
-      .filter(function (one) { return one.fact.step === step; });
+      .filter(function (one) {
+        return (one.fact.step === 1 ? 1 : position(run, prefix(run) + "step-" +
+          (one.fact.step - 1)) + 1) === step;
+      });
   }
   function waiting(run, step) {
     return predict.checked && asked(run, step).length > 0 && !checked[run][step];
@@ -37,26 +111,35 @@
     return step;
   }
   function hashFor(run, step) {
-    return "#" + (run ? "run-" + (run + 1) + "-" : "") + "step-" + step +
+    return "#" + steps(run)[step - 1].id +
       (state.size ? "&text=" + state.size : "") + (beginner.checked ? "&beginner" : "") +
+      (details.checked ? "&frames" : "") +
       (state.beside !== null ? "&with=" + (state.beside + 1) : "");
   }
-  // The address: #step-N or #run-R-step-N, then &text=PX, &beginner and
-  // &with=R (the run beside it).
+  // The address: #step-N or #run-R-step-N, then &text=PX, &beginner,
+  // &frames (what lies between the records) and &with=R (the run beside it).
   function fromHash() {
     var parts = location.hash.split("&");
     var found = null;
-    var step = /^#(?:run-(\d+)-)?step-(\d+)$/.exec(parts[0]);
+    var step = /^#(?:run-(\d+)-)?step-(\d+)(-\d+)?$/.exec(parts[0]);
     var run = /^#run-(\d+)$/.exec(parts[0]);
-    if (step) { found = { run: step[1] ? Number(step[1]) - 1 : 0, step: Number(step[2]) }; }
+    if (step) {
+      found = { run: step[1] ? Number(step[1]) - 1 : 0, step: Number(step[2]) };
+      if (found.run < runs.length) {
+        found.step = position(found.run, parts[0].slice(1)) ||
+          position(found.run, prefix(found.run) + "step-" + step[2]) || 1;
+      }
+    }
     else if (run) { found = { run: Number(run[1]) - 1, step: 1 }; }
     var size = null;
     var easy = false;
+    var framed = false;
     var other = null;
     parts.slice(1).forEach(function (part) {
       var px = /^text=(\d+)$/.exec(part);
       if (px && SIZES.indexOf(Number(px[1])) >= 0) { size = Number(px[1]); }
       if (part === "beginner") { easy = true; }
+      if (part === "frames") { framed = true; }
       var paired = /^with=(\d+)$/.exec(part);
       if (paired && beside && Number(paired[1]) >= 1 && Number(paired[1]) <= runs.length) {
         other = Number(paired[1]) - 1;
@@ -65,6 +148,7 @@
     if (found || parts.length > 1) {
       state.size = size;
       beginner.checked = easy;
+      details.checked = framed;
       state.beside = other;
     }
     return found;
@@ -314,6 +398,7 @@
     state.step = step;
     sized();
     root.classList.toggle("beginner", beginner.checked);
+    root.classList.toggle("frames", details.checked);
     var other = state.beside === run ? null : state.beside;
     root.classList.toggle("comparing", other !== null);
     runs.forEach(function (one, at) {
@@ -325,10 +410,15 @@
     Array.prototype.forEach.call(all, function (one) {
       one.classList.toggle("current", one === section);
     });
+    var mate = null;
     if (other !== null) {
-      // The other run at the same moment: the same step of its six.
-      Array.prototype.forEach.call(steps(other), function (one, at) {
-        one.classList.toggle("current", at === step - 1);
+      // The other run at the same moment: the same step of its six, or after
+      // the same statement where it has one.
+      var name = section.id.replace(/^run-\d+-/, "");
+      mate = document.getElementById(prefix(other) + name) ||
+        document.getElementById(prefix(other) + name.replace(/-\d+$/, ""));
+      Array.prototype.forEach.call(steps(other), function (one) {
+        one.classList.toggle("current", one === mate);
       });
     }
     if (switcher) { switcher.value = String(run); }
@@ -336,7 +426,8 @@
     section.classList.toggle("asking", waiting(run, step));
     quiz(run, step, section);
     if (step === count(run)) { score(run, section); }
-    where.textContent = "Step " + step + " of " + count(run);
+    where.textContent = "Step " + (section.getAttribute("data-label") ||
+      section.getAttribute("data-step")) + " of " + DATA.runs[run].steps;
     back.disabled = step === 1;
     next.disabled = step === count(run) || waiting(run, step);
     var hash = hashFor(run, step);
@@ -347,7 +438,7 @@
     if (top < 0) { window.scrollBy(0, top); }
     mark(run, section);
     arrows(section);
-    if (other !== null) { arrows(steps(other)[step - 1]); }
+    if (mate) { arrows(mate); }
   }
   function current() { return steps(state.run)[state.step - 1]; }
 
@@ -374,9 +465,11 @@
     go(state.run, predict.checked ? 1 : state.step);
     rest(current());
   });
-  beginner.addEventListener("change", function () {
-    go(state.run, state.step);
-    rest(current());
+  [beginner, details].forEach(function (box) {
+    box.addEventListener("change", function () {
+      go(state.run, state.step);
+      rest(current());
+    });
   });
   document.getElementById("smaller").addEventListener("click", function () {
     resize(-1);

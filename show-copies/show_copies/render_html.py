@@ -1,8 +1,10 @@
 """The lesson page: one self-contained HTML file of one or more Seen runs.
 
 Each run is six steps: before the call, the copy arriving, the routine
-before it returns, the result going back, after the call, the verdicts.
-Without script the steps are shown one after another; the script shows one
+before it returns, the result going back, after the call, the verdicts;
+with script, between them a step after each of the routine's statements
+(step N-M, the M-th after step N), drawn from the recording's steps.
+Without script the six are shown one after another; the script shows one
 at a time (Back, Next, the arrow keys, #step-N in the address), switches
 between runs, asks the judge's questions first when asked to, and prints a
 worksheet or its answers. Nothing is loaded from anywhere: the style and
@@ -22,6 +24,7 @@ import os
 import re
 
 from .model import integer
+from .render_frames import slot_words
 from .render_text import Text, cut, marks, program_output, reference, region_marks, region_of, \
     region_words
 from .words import (join, layout_words, named, not_kept, part_name, reach_words, shown_path,
@@ -42,6 +45,9 @@ SHARED_ASKED_AT = 3
 VERDICTS_STEP = 6
 OUTPUT_ASKED = 2        # lines asked of the program's output, its last
 SHEET_MOMENTS = ("before", "returning", "after")
+# How each kind of slot that a frame names is drawn.
+SLOT_CLASSES = {"return address": "ret", "saved register": "saved", "variable": "var",
+                "canary": "canary", "result pointer": "result"}
 NUMBERS = ("int", "bool", "pointer", "vptr", "float")
 WIDE = 10 ** 6          # a width at which the report's writer wraps nothing
 FRAME_MOST = 65536      # the farthest below the caller's frame a routine's is looked for
@@ -54,15 +60,21 @@ UNIT = re.compile(r"\\x[0-9a-f]{2}|\\u[0-9a-f]{4}|\\U[0-9a-f]{8}|\\.|.", re.S)
 
 
 def beside(name):
-    """A file of the page's own, beside this module: its style or its script."""
+    """A file of the page's own, beside this module: its style or its script,
+    without its comments and indentation, which a page of six runs has no
+    room for."""
     with open(os.path.join(HERE, name), encoding="utf-8") as file:
-        return file.read()
+        code = file.read()
+    code = re.sub(r"/\*.*?\*/\s*", "", code, flags=re.S) if name.endswith(".css") else \
+        "\n".join(line for line in code.split("\n") if not line.strip().startswith("//"))
+    return re.sub(r"\n\s+", "\n", code)
 
 
 def text(words):
     """words as HTML text: escaped, and any control character as \\x."""
     words = re.sub(r"[\x00-\x08\x0b-\x1f\x7f]", lambda m: "\\x%02x" % ord(m.group()), words)
-    return html.escape(words, quote=True)
+    # Every attribute is in double quotes: an apostrophe needs no escape.
+    return html.escape(words, quote=False).replace('"', "&quot;")
 
 
 def hexes(data):
@@ -136,7 +148,8 @@ class Lesson:
         self.facts = seen.judgement.facts
         # Every record of every moment, each with a number for its ids.
         self.run_records = [record for moment in self.run.moments.values()
-                            for record in moment.records]
+                            for record in moment.records] + \
+            [record for step in self.run.steps for record in step.records]
 
     # ---- names and places ---------------------------------------------------
 
@@ -168,21 +181,28 @@ class Lesson:
 
     # ---- the records --------------------------------------------------------
 
-    def cells(self, data, changed, empty=False):
+    def cells(self, data, changed, empty=False, now=None):
+        """A part's bytes: marked where changed, dotted where unread, and
+        outlined where the statement just run changed them (now)."""
         out = []
-        for byte, mark in zip(data, changed):
-            out.append('<i%s>%s</i>' % (
-                ' class="changed"' if mark and not empty else
-                ' class="unread"' if mark is None and not empty else "",
-                "" if empty else "%02x" % byte))
+        for at, (byte, mark) in enumerate(zip(data, changed)):
+            kinds = ["changed" if mark and not empty else
+                     "unread" if mark is None and not empty else ""]
+            if now is not None and now[at]:
+                kinds.append("now")
+            kinds = " ".join(kind for kind in kinds if kind)
+            out.append('<i%s>%s</i>' % (' class="%s"' % kinds if kinds else "",
+                                        "" if empty else "%02x" % byte))
         return '<span class="cells">%s</span>' % " ".join(out)
 
-    def field(self, key, record, part, value, against, boxes):
+    def field(self, key, record, part, value, against, boxes, previous=None):
         """One part of a record: its offset and name, its bytes, its value, and
-        (on focus or hover) what its bytes mean."""
+        (on focus or hover) what its bytes mean; after a statement, which of
+        them it changed (from previous, the record before it)."""
         run = self.run
         data = part.take(record.data)
         changed = marks(part, record, against, run.endian)
+        now = marks(part, record, previous, run.endian) if previous is not None else None
         told = "" if part.is_padding else value_words(part, data, value, record.variable,
                                                       run.endian)
         size = "%d byte%s" % (part.size, "" if part.size == 1 else "s")
@@ -196,6 +216,9 @@ class Lesson:
         elif compared:
             said += "; they are those %s had at the same place before the call" % (
                 named(against, run))
+        if now is not None and any(now):
+            said += "; the statement just run changed %d of them, which are outlined" % (
+                sum(1 for mark in now if mark))
         box = None
         pointee = region_of(record, "*" + part.path) if part.kind == "pointer" else None
         if pointee is not None:
@@ -207,24 +230,25 @@ class Lesson:
         if box is not None:
             value_html = '<a class="to" href="#%s">%s</a>' % (
                 self.box_id(key, pointee.address), value_html)
-        return ('<div class="field kind-%s" tabindex="0" data-path="%s" aria-describedby="%s"%s>'
+        return ('<div class="field kind-%s" tabindex="0" aria-describedby="%s"%s>'
                 '<span class="label"><span class="offset">+%d</span> <span class="name">%s'
-                '</span></span>%s<span class="value">%s</span>'
-                '<span class="explain" id="%s">%s.</span></div>'
-                % (text(kind), text(part.path), explain,
+                '</span></span>%s%s<span class="explain" id="%s">%s.</span></div>'
+                % (text(kind), explain,
                    ' data-box="%s"' % self.box_id(key, pointee.address) if box is not None
                    else "", part.offset, text(visible(part_name(part))),
-                   self.cells(data, changed), value_html, explain, text(said)))
+                   self.cells(data, changed, now=now),
+                   '<span class="value">%s</span>' % value_html if value_html else "",
+                   explain, text(said)))
 
     def box_id(self, key, address):
         return "%s-box-%x" % (key.split("-rec")[0], address)
 
-    def record(self, key, record, boxes):
+    def record(self, key, record, boxes, previous=None):
         against = reference(self.run, record)
         values = dict(zip((id(part) for part in record.layout.fields), record.value[1]))
         key = "%s-rec%d" % (key, self.run_records.index(record))
         fields = [self.field("%s-%d" % (key, at), record, part, values.get(id(part)), against,
-                             boxes) for at, part in enumerate(record.layout.parts)]
+                             boxes, previous) for at, part in enumerate(record.layout.parts)]
         return ('<figure class="record" id="%s"><figcaption><b class="variable">%s</b> at '
                 '<span class="address">0x%x</span></figcaption><div class="fields">%s</div>'
                 '</figure>' % (key, text(visible(named(record, self.run))), record.address,
@@ -240,12 +264,14 @@ class Lesson:
             data = part.take(record.data)
             told = value_words(part, data, values.get(id(part)), record.variable,
                                self.run.endian) if shown and not part.is_padding else ""
+            # A part with no value shown has no place for one.
             fields.append(
                 '<div class="field kind-%s"><span class="label"><span class="offset">+%d</span> '
-                '<span class="name">%s</span></span>%s<span class="value">%s</span></div>'
+                '<span class="name">%s</span></span>%s%s</div>'
                 % ("padding" if part.is_padding else text(part.kind), part.offset,
                    text(visible(part_name(part))),
-                   self.cells(data, [False] * part.size, not shown), text(told)))
+                   self.cells(data, [False] * part.size, not shown),
+                   '<span class="value">%s</span>' % text(told) if told else ""))
         address = ' at <span class="address">0x%x</span>' % record.address \
             if shown or placed else ""
         return ('<figure class="record %s"><figcaption><b class="variable">%s</b>%s '
@@ -283,21 +309,29 @@ class Lesson:
             return "caller"
         return "routine" if low - FRAME_MOST < record.address < low else "elsewhere"
 
-    def picture(self, key, moment, boxes):
+    def picture(self, key, moment, boxes, step=None):
         """The stack at this step, higher addresses on top: the caller's frame
-        and the routine's, each record in its place. A record this moment did
-        not read is drawn as read earlier, or empty, saying which."""
+        and the routine's, each record in its place, and what the frame and
+        debug information name between them. A record this moment did not
+        read is drawn as read earlier, or empty, saying which. A step after
+        a statement shows its own parameters, the rest as read before it."""
         run = self.run
-        at = MOMENTS.index(moment)
+        at = MOMENTS.index(step.since) + 1 if step is not None else MOMENTS.index(moment)
+        known = step.frames if step is not None else run.moments[moment].frames
         bounds = self.bounds() if at > 0 else None
-        shown = {(r.role, r.index): r for r in self.records(moment)}
+        spans = {frame["function"]: (frame["low"], frame["high"]) for frame in known}
+        if run.caller in spans:
+            bounds = spans[run.caller]
+        shown = {(r.role, r.index): r for r in (step.records if step is not None
+                                                else self.records(moment))}
         frames = {"caller": [], "routine": [], "elsewhere": [], "unmade": []}
         for slot, read in self.slots().items():
             record = shown.get(slot)
             earlier = [read[name] for name in MOMENTS[:at] if name in read]
             if record is not None:
                 frames[self.frame_of(record, bounds)].append(
-                    (record.address, record.layout.size, self.record(key, record, boxes)))
+                    (record.address, record.layout.size,
+                     self.record(key, record, boxes, self.before_step(step, record))))
                 continue
             some = next(iter(read.values()))
             if not earlier:
@@ -321,6 +355,7 @@ class Lesson:
                 when = run.moments[[n for n in MOMENTS[:at] if n in read][-1]].when
                 drawn = self.absent(last, "(as read %s)" % when, True)
             frames[place].append((last.address, last.layout.size, drawn))
+        self.named_slots(known, frames, bounds)
         heads = self.frame_heads(moment, bounds)
         out = {}
         for name in ("caller", "routine", "elsewhere", "unmade"):
@@ -331,6 +366,8 @@ class Lesson:
             span = None
             if bounds is not None and name == "caller":
                 span = bounds
+            elif name == "routine" and not state and run.routine in spans:
+                span = (spans[run.routine][0], bounds[0])
             elif bounds is not None and name == "routine" and not state:
                 span = (None, bounds[0])
             inside = self.in_order(frames[name], span)
@@ -340,27 +377,93 @@ class Lesson:
                 'addresses on top">%s%s%s</div>' % (out["caller"], out["routine"], out["elsewhere"])
         return stack, out["unmade"]
 
+    def before_step(self, step, record):
+        """The record as it was before the statement that step follows: at
+        the step before it, or at the moment it follows; None off a step."""
+        if step is None:
+            return None
+        earlier = self.run.steps[:self.run.steps.index(step)]
+        for one in reversed(earlier):
+            if one.since == step.since and one.find(record.index) is not None:
+                return one.find(record.index)
+        return self.run.parameter(step.since, record.index)
+
+    def named_slots(self, known, frames, bounds):
+        """What the frame information, the debug information and the
+        prologue name in each frame, besides the records drawn there: each
+        slot once, in the box its address lies in."""
+        # A record's variable is drawn as the record, or said not to be made
+        # yet (its address unshown until it is read).
+        records = {record.variable for record in self.run_records}
+        placed = set()
+        for frame in known:
+            for one in frame["slots"]:
+                where = (one["address"], one["size"], one["what"])
+                if where in placed or one["what"] == "variable" and one["words"] in records:
+                    continue
+                placed.add(where)
+                box = self.box_at(one["address"], bounds, known)
+                if box is None:
+                    continue
+                owner = self.run.caller if box == "caller" else self.run.routine
+                frames[box].append((one["address"], one["size"], self.slot(owner, one)))
+
+    def box_at(self, address, bounds, known):
+        """The box a slot is drawn in: the caller's frame, the routine's, or
+        none (the frames of the routine's own callees and callers)."""
+        if bounds is not None and bounds[0] <= address < bounds[1]:
+            return "caller"
+        for frame in known:
+            if frame["function"] == self.run.routine and \
+                    frame["low"] <= address < (bounds[0] if bounds else frame["high"]):
+                return "routine"
+        return None
+
+    @staticmethod
+    def slot(owner, one):
+        """A slot as a chip: what it is, and for a return address where it
+        returns to."""
+        kind = SLOT_CLASSES.get(one["what"], "other")
+        shown = slot_words({"function": owner}, one)
+        if kind == "var":
+            shown = "variable " + shown
+        elif kind == "ret":
+            shown = re.sub(r", back into (.*) after the call at line (\d+)$",
+                           "\u00a0\u2192 \\1, line \\2", shown)
+        return '<span class="slot %s">%s</span>' % (kind, text(shown))
+
     def in_order(self, drawn, span):
         """Records drawn from the highest address down; within span (low,
         top), where it is known, the bytes between them that no record
-        shown covers, said to be unnamed (low None: no bound below)."""
-        out = []
+        shown covers, said to be unnamed (low None: no bound below). What
+        lies between two records, slots and unnamed bytes, goes on one row."""
+        out, row = [], []
         cursor = span[1] if span is not None else None
         for address, size, html_ in sorted(drawn, key=lambda r: -r[0]):
             if cursor is not None and size and address + size < cursor:
-                out.append(self.gap(address + size, cursor))
-            out.append(html_)
+                row.append(self.gap(address + size, cursor))
+            if html_.startswith('<span class="slot'):
+                row.append(html_)
+            else:
+                out.append(self.row(row))
+                row = []
+                out.append(html_)
             if cursor is not None and size:
                 cursor = min(cursor, address)
         if span is not None and span[0] is not None and cursor > span[0]:
-            out.append(self.gap(span[0], cursor))
+            row.append(self.gap(span[0], cursor))
+        out.append(self.row(row))
         return "".join(out)
 
     @staticmethod
+    def row(chips):
+        return '<p class="between">%s</p>' % " ".join(chips) if chips else ""
+
+    @staticmethod
     def gap(low, top):
+        """Bytes no one names, between the slots and records around them."""
         count = top - low
-        return '<p class="gap">unnamed: %d byte%s, 0x%x up to 0x%x</p>' % (
-            count, "" if count == 1 else "s", low, top)
+        return '<span class="gap">unnamed: %d byte%s</span>' % (count, "" if count == 1 else "s")
 
     def frame_heads(self, moment, bounds):
         """Each box's heading, and whether the frame is yet to be made or gone."""
@@ -787,7 +890,55 @@ class Lesson:
         facts = [{"step": self.asked_at(fact.moment), "ask": fact.ask,
                   "answer": fact.answer, "why": fact.why} for fact in self.facts]
         facts += self.open_questions()
-        return {"steps": len(STEPS), "facts": sorted(facts, key=lambda fact: fact["step"])}
+        return {"steps": len(STEPS), "facts": sorted(facts, key=lambda fact: fact["step"]),
+                "statements": self.statements(), "routine": visible(self.run.routine)}
+
+    def statements(self):
+        """The steps after each of the routine's statements, which the script
+        draws from the step of the moment before them (2, the copy arriving,
+        or 3, the return beginning): each as [that step, the statement's line,
+        the statement, the line about to run (or null), its parameter's
+        bytes, their marks (1: differs from the argument before the call, 2:
+        changed by this statement), each part's value, and 1 where it changed
+        what a pointer of it points at (else 0)]."""
+        run, found = self.run, []
+        returning = run.moments.get("returning")
+        source = self.source_of(1)
+        lines = source["lines"] if source is not None else None
+        for step in run.steps:
+            base = {"arrived": 2, "returning": 3}.get(step.since)
+            records = [r for r in step.records if r.role == "parameter"]
+            if base is None or len(records) != 1 or \
+                    run.parameter(step.since, records[0].index) is None:
+                continue
+            record = records[0]
+            last = returning.find("parameter", record.index) if returning else None
+            # The last statement before the return: the return's own moment is that step.
+            if step.since == "arrived" and last is not None and step.line == returning.line \
+                    and last.data == record.data:
+                continue
+            previous, against = self.before_step(step, record), reference(run, record)
+            values = dict(zip((id(part) for part in record.layout.fields), record.value[1]))
+            flags, told = [], []
+            for part in record.layout.parts:
+                flags += [(1 if a else 0) + (2 if b else 0) for a, b in zip(
+                    marks(part, record, against, run.endian),
+                    marks(part, record, previous, run.endian))]
+                told.append("" if part.is_padding else value_words(
+                    part, part.take(record.data), values.get(id(part)), record.variable,
+                    run.endian))
+            shown = lines is not None and source["first"] <= step.line < source["first"] + \
+                len(lines)
+            # Whether it changed what a pointer of the record points at, which
+            # the step does not draw.
+            pointed = any(region_of(previous, one.path) is not None and
+                          region_of(previous, one.path).address == one.address and
+                          region_of(previous, one.path).data != one.data
+                          for one in record.reached)
+            found.append([base, step.after_line, visible(step.after),
+                          step.line if shown else None, record.data.hex(),
+                          "".join(str(flag) for flag in flags), told, int(pointed)])
+        return found
 
     def asked_at(self, moment):
         """The step before which a question about moment is asked: the first
@@ -878,6 +1029,7 @@ def render(seens):
         '<button type="button" id="next">Next</button> '
         '<label class="switch"><input type="checkbox" id="predict"> Predict first</label> '
         '<label class="switch"><input type="checkbox" id="beginner"> Beginner</label> '
+        '<label class="switch"><input type="checkbox" id="frames"> Frame details</label> '
         '<span class="size" role="group" aria-label="Text size">'
         '<button type="button" id="smaller" title="Smaller text">A&#8722;</button> '
         '<button type="button" id="larger" title="Larger text">A+</button></span> '

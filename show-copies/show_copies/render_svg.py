@@ -13,6 +13,8 @@ word and byte is a <text> element, so that it can be selected and read out.
 import re
 import textwrap
 
+from .model import WHEN
+from .render_frames import frame_lines
 from .render_text import marks, reference, region_marks
 from .words import columns, join, layout_words, named, part_name, region_words, value_words, visible
 
@@ -414,7 +416,32 @@ class Picture:
                     found.append(named(record, self.run))
         return found
 
+    def stack(self, out, y):
+        """The stack as the routine's return began, as frames, higher
+        addresses first: each frame's named slots and its unnamed bytes, a
+        line each, the frame boxed; nothing where the run has no frames."""
+        moment = self.run.moments.get("returning")
+        if moment is None or not moment.frames:
+            return y
+        y = self.paragraph(out, y, "The stack in %s, %s (higher addresses first):" % (
+            moment.function, WHEN["returning"]), HEAD, bold=True) + 4
+        slots = [one for frame in moment.frames for one in frame["slots"]]
+        for frame in sorted(moment.frames, key=lambda frame: -frame["high"]):
+            lines = frame_lines(frame, slots)
+            top = y
+            y = self.paragraph(out, y, lines[0].strip(), BODY, indent=8, bold=True,
+                               extra=' class="frame"')
+            for line in lines[1:]:
+                y = self.paragraph(out, y, line.strip(), BODY, indent=24,
+                                   fill=GREY if line.endswith("(unnamed)") else INK,
+                                   extra=' class="slot"')
+            out.append(rect(MARGIN, top + 2, self.room, y - top + 6, "none", EDGE, 1,
+                            ' aria-hidden="true"'))
+            y += 14
+        return y + 4
+
     def bottom(self, out, y):
+        y = self.stack(out, y)
         told = self.story.tell()
         if told:
             y = self.paragraph(out, y, self.story.heading, HEAD, bold=True) + 4

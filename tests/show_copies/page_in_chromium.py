@@ -174,6 +174,17 @@ class Browser:
             check(not url.startswith(("http:", "https:", "ws:", "wss:", "ftp:")),
                   "%s: the browser asked for %s" % (what, url[:120]))
 
+    def order(self):
+        """The ids of the current run's steps, in the order they are stepped
+        through (the steps after the routine's statements among them)."""
+        return self.js("return Array.prototype.map.call(document.querySelectorAll("
+                       "'.run.current section.step'), function (s) { return s.id; });")
+
+    def after(self, step, by=1):
+        """The id of the step by steps after step (an id) in the page's order."""
+        order = self.order()
+        return order[min(max(0, order.index(step) + by), len(order) - 1)]
+
     def step(self):
         """(address, step) shown: the address's step, and the one step
         displayed; (None, how many) where not one is. One script call."""
@@ -282,20 +293,20 @@ def sizes(browser, page, what, steps, on_screen=True):
     """At each size and zoom: text as large as a classroom needs, as rendered;
     no sideways scrolling and nothing cut off at the right; at 1280x720 every
     record on screen (on_screen: a record of a size a lesson shows); the bytes
-    one size on every step."""
+    one size on every step (steps: what follows step- in each one's id)."""
     for view, (width, height, mobile, code, cells, words) in VIEWS.items():
         browser.metrics(width, height, mobile)
         seen_sizes = set()
         try:
             for number in steps:
-                where = "%s at %s (%dx%d) step %d" % (what, view, width, height, number)
-                browser.open(page, "#step-%d" % number)
+                where = "%s at %s (%dx%d) step %s" % (what, view, width, height, number)
+                browser.open(page, "#step-%s" % number)
                 records, wide, scroll_width, inner_width, inner_height = browser.js(MEASURE)
                 check((inner_width, inner_height) == (width, height),
                       "%s: the viewport is %dx%d" % (where, inner_width, inner_height))
                 check(scroll_width <= width and not wide, "%s: the page is %d px wide: %s"
                       % (where, scroll_width, wide))
-                if on_screen and view == "projector" and number < len(render_html.STEPS):
+                if on_screen and view == "projector" and number != len(render_html.STEPS):
                     off = [r for r in records if r[0] < 0 or r[1] < 0 or r[2] > width or
                            r[3] > height]
                     check(len(records) >= 3 and not off, "%s: of %d records, %s are off the "
@@ -349,8 +360,9 @@ def navigation(browser, page, what):
     check(browser.step() == ("#step-2", "step-2"), "%s: Next shows %s" % (what, browser.step()))
     browser.key(Keys.ARROW_RIGHT)
     browser.key(Keys.ARROW_RIGHT)
-    check(browser.step() == ("#step-4", "step-4"), "%s: two right arrows show %s"
-          % (what, browser.step()))
+    two = browser.after("step-2", 2)
+    check(browser.step() == ("#" + two, two), "%s: two right arrows show %s, not %s"
+          % (what, browser.step(), two))
     browser.key(Keys.ARROW_LEFT)
     browser.click("#back")
     check(browser.step() == ("#step-2", "step-2"), "%s: left and Back show %s"
@@ -368,29 +380,38 @@ def navigation(browser, page, what):
     check(browser.step() == ("#step-6", "step-6"), "%s: Next goes past the end" % what)
 
 
-# Each key a presenter's clicker or a keyboard sends, and the step it leads
-# to from step 3 of 6.
-KEYS = [("ArrowRight", Keys.ARROW_RIGHT, 4), ("ArrowLeft", Keys.ARROW_LEFT, 2),
-        ("PageDown", Keys.PAGE_DOWN, 4), ("PageUp", Keys.PAGE_UP, 2), ("Space", Keys.SPACE, 4),
-        ("Shift+Space", Keys.SHIFT + Keys.SPACE, 2), ("Home", Keys.HOME, 1),
-        ("End", Keys.END, 6)]
+# Each key a presenter's clicker or a keyboard sends, and where it leads: the
+# next step or the one before in the page's order, the first or the last.
+KEYS = [("ArrowRight", Keys.ARROW_RIGHT, 1), ("ArrowLeft", Keys.ARROW_LEFT, -1),
+        ("PageDown", Keys.PAGE_DOWN, 1), ("PageUp", Keys.PAGE_UP, -1), ("Space", Keys.SPACE, 1),
+        ("Shift+Space", Keys.SHIFT + Keys.SPACE, -1), ("Home", Keys.HOME, "first"),
+        ("End", Keys.END, "last")]
+
+
+def led_to(browser, start, move):
+    """The id of the step a key's move leads to from the step start (an id)."""
+    order = browser.order()
+    if move in ("first", "last"):
+        return order[0 if move == "first" else -1]
+    return browser.after(start, move)
 
 
 def keys(browser, page, what, states):
     """Every key, in every state of the page: as it loads, and after each
     control (states: (name, what to do at step 3, the step it leaves))."""
     for state, act, start in states:
-        for name, key, wanted in KEYS:
+        for name, key, move in KEYS:
             browser.open(page, "#step-3")
             act()
+            wanted = led_to(browser, "step-%d" % start, move)
             browser.key(key)
-            wanted = wanted if wanted in (1, 6) else max(1, start + wanted - 3)
-            check(browser.step()[1] == "step-%d" % wanted, "%s, %s: %s shows %s, not step %d"
+            check(browser.step()[1] == wanted, "%s, %s: %s shows %s, not %s"
                   % (what, state, name, browser.step(), wanted))
 
 
 def size_control(browser, page, what):
-    """A+ and A- step the text size, which the address keeps over a reload."""
+    """A+ and A- step the text size, the beginner and frame details switches
+    what is shown; the address keeps them over a reload."""
     browser.open(page, "#step-2")
     root = "return parseFloat(getComputedStyle(document.documentElement).fontSize)"
     first = browser.js(root)
@@ -414,6 +435,16 @@ def size_control(browser, page, what):
     browser.driver.refresh()
     check(browser.js("return document.getElementById('beginner').checked"),
           "%s: a reload forgets the beginner switch" % what)
+    # What the frame information names is shown when asked for, and kept.
+    shown = "return Array.prototype.filter.call(document.querySelectorAll(" \
+        "'.step.current .slot'), function (e) { return e.getClientRects().length > 0; }).length"
+    check(browser.js(shown) == 0, "%s: frame details shown unasked" % what)
+    browser.click("#frames")
+    check(browser.js(shown) > 0 and "&frames" in browser.js("return location.hash"),
+          "%s: the frame details switch shows %d slots, at %s"
+          % (what, browser.js(shown), browser.js("return location.hash")))
+    browser.driver.refresh()
+    check(browser.js(shown) > 0, "%s: a reload forgets the frame details switch" % what)
 
 
 def steps_look_right(browser, page, what):
@@ -468,8 +499,9 @@ def focus(browser, page):
           in found[4], "the focused field does not say what its bytes mean: %s" % found[3:5])
     check(found[5] == 0, "what the focused field says covers %d records" % found[5])
     browser.run_axe("a field's words, shown on focus")
+    following = browser.after("step-2")
     browser.key(Keys.ARROW_RIGHT)
-    check(browser.step() == ("#step-3", "step-3"), "the right arrow on a field shows %s"
+    check(browser.step() == ("#" + following, following), "the right arrow on a field shows %s"
           % (browser.step(),))
 
 
@@ -525,10 +557,14 @@ def predict_first(browser, page, seen, what):
         told, legends = [], []
         given, words = iter(answers), iter(typed)
         for number in steps:
-            for _ in range(number - 1 - int(browser.step()[1].split("-")[1])):
+            # The questions of step N come right after step N-1, before any
+            # step after a statement that would answer them.
+            target = browser.after("step-%d" % (number - 1))
+            for _ in range(len(browser.order())):
+                if browser.step()[1] == target:
+                    break
                 browser.key(Keys.ARROW_RIGHT)
-            browser.key(Keys.ARROW_RIGHT)
-            check(browser.step() == ("#step-%d" % number, "step-%d" % number),
+            check(browser.step() == ("#" + target, target),
                   "%s %s: the right arrow shows %s, not the questions of step %d"
                   % (what, case, browser.step(), number))
             shown = browser.visible()
@@ -540,14 +576,14 @@ def predict_first(browser, page, seen, what):
             for name, key in (("the right arrow", Keys.ARROW_RIGHT), ("End", Keys.END),
                               ("Space", Keys.SPACE)):
                 browser.key(key)
-                check(browser.step()[1] == "step-%d" % number and
+                check(browser.step()[1] == target and
                       browser.js("return document.querySelector('.step.current .quiz "
                                  "fieldset') !== null"),
                       "%s %s: %s goes past the questions of step %d to %s"
                       % (what, case, name, number, browser.step()))
             browser.js("location.hash = '#step-6'")
             if number < 6:
-                check(browser.step()[1] == "step-%d" % number,
+                check(browser.step()[1] == target,
                       "%s %s: the address skips the questions of step %d" % (what, case, number))
             for fieldset in browser.driver.find_elements(By.CSS_SELECTOR,
                                                          ".step.current .quiz fieldset"):
@@ -750,6 +786,31 @@ def the_program(browser, page, seen):
     in_firefox(page, os.path.dirname(page))
 
 
+def statement_steps(browser, page):
+    """Between the copy arriving and the return, a step after each statement:
+    the routine's line about to run marked, main's call beside it, and the
+    bytes the statement changed outlined, those of p.no after p.no = 10."""
+    browser.open(page, "#step-2")
+    order = browser.order()
+    check(order[:3] == ["step-1", "step-2", "step-2-1"] and "step-3-1" in order,
+          "the steps after the statements are not where they ran: %s" % order)
+    browser.open(page, "#step-2-2")
+    found = browser.js(
+        "var s = document.querySelector('.step.current');"
+        "var p = s.querySelector('figure.record[id]');"
+        "return [s.querySelector('h3').textContent, location.hash,"
+        "  Array.prototype.map.call(p.querySelectorAll('.cells > i'), function (c) {"
+        "    return c.classList.contains('now'); }),"
+        "  Array.prototype.map.call(document.querySelectorAll('.run.current .line.here,"
+        "    .run.current .line.calling'), function (l) { return l.id + ' ' + l.className; }),"
+        "  document.getElementById('where').textContent];")
+    check(found[0].endswith("after line 14: p.no = 10;") and found[1] == "#step-2-2" and
+          found[2] == [True] + [False] * 15 and found[4] == "Step 2.2 of 6",
+          "the step after p.no = 10 shows %s" % found)
+    check(sorted(found[3]) == ["r1-c0-14 line calling", "r1-c1-15 line here"],
+          "after p.no = 10 the lines marked are %s" % found[3])
+
+
 def the_program_seen(browser, page, _):
     """The program's page at every size and zoom, and every key in every state."""
     # Predict first starts again at step 1; off again, it stays there.
@@ -761,7 +822,9 @@ def the_program_seen(browser, page, _):
         ("after the beginner switch", lambda: browser.click("#beginner"), 3),
         ("after Next", lambda: (browser.click("#back"), browser.click("#next")), 3)])
     size_control(browser, page, "the program")
-    sizes(browser, page, "the program", range(1, len(render_html.STEPS) + 1))
+    statement_steps(browser, page)
+    # The step after the strcpy too (2-3: the third after step 2).
+    sizes(browser, page, "the program", list(range(1, len(render_html.STEPS) + 1)) + ["2-3"])
     browser.audit("the program, at every size")
 
 
@@ -770,12 +833,13 @@ def six_runs(browser, page, seens):
     check(size < MOST_BYTES, "the six-run page is %d bytes" % size)
     runs_switch(browser, page, [(seen.arch.title, seen.run.endian) for seen in seens])
     # The switch keeps the keys: after it, the right arrow goes on.
-    for name, key, wanted in KEYS:
+    for name, key, move in KEYS:
         browser.open(page, "#run-3-step-3")
         Select(browser.driver.find_element(By.ID, "run-switch")).select_by_index(1)
+        wanted = led_to(browser, "run-2-step-3", move)
         browser.key(key)
-        check(browser.step() == ("#run-2-step-%d" % wanted, "run-2-step-%d" % wanted),
-              "after the run switch, %s shows %s" % (name, browser.step()))
+        check(browser.step() == ("#" + wanted, wanted),
+              "after the run switch, %s shows %s, not %s" % (name, browser.step(), wanted))
     side_by_side(browser, page)
     sizes(browser, page, "six runs", (2, 5))
     without_script(browser, page, "six runs", seens[0].arch.title)
@@ -796,19 +860,25 @@ def side_by_side(browser, page):
     Select(browser.driver.find_element(By.ID, "beside")).select_by_index(2)
     check(browser.js(shown) == ["step-3", "run-2-step-3", "#step-3&with=2"],
           "beside run 2, the page shows %s" % browser.js(shown))
+    # The next step, after the return statement: run 2's after the same one.
+    following = browser.after("step-3")
+    both = [following, "run-2-" + following, "#%s&with=2" % following]
     browser.key(Keys.ARROW_RIGHT)
-    check(browser.js(shown) == ["step-4", "run-2-step-4", "#step-4&with=2"],
-          "beside run 2, the right arrow shows %s" % browser.js(shown))
+    check(browser.js(shown) == both, "beside run 2, the right arrow shows %s" % browser.js(shown))
     browser.driver.refresh()
-    check(browser.js(shown) == ["step-4", "run-2-step-4", "#step-4&with=2"],
-          "beside run 2, a reload shows %s" % browser.js(shown))
+    check(browser.js(shown) == both, "beside run 2, a reload shows %s" % browser.js(shown))
     browser.run_axe("two runs side by side")
     Select(browser.driver.find_element(By.ID, "beside")).select_by_index(0)
-    check(browser.js(shown) == ["step-4", "#step-4"],
+    check(browser.js(shown) == [following, "#" + following],
           "with no run beside, the page shows %s" % browser.js(shown))
 
 
 def shallow_copy(browser, page, seen):
+    # The strcpy changes main's text, not p's own bytes, and says so.
+    browser.open(page, "#step-2-2")
+    said = browser.js("return document.querySelector('.step.current .did').textContent")
+    check(said == "It changed none of p's bytes; it changed what p's pointers point at, which "
+          "the steps before and after the routine show.", "after the strcpy: %r" % said)
     marked, arrows = steps_look_right(browser, page, "the shallow copy")
     check(marked > 0 and arrows >= 2, "the shallow copy: %d changed cells, %d arrows"
           % (marked, arrows))

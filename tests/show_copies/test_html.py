@@ -18,7 +18,7 @@ import tempfile
 import unittest
 
 from recorded import PROGRAMS, TOOL, path, seen
-from show_copies.render_html import STEPS, render
+from show_copies.render_html import STEPS, Lesson, render
 from show_copies.render_text import marks, reference, render as report
 from show_copies.seen import replay
 
@@ -360,6 +360,8 @@ class PictureTest(unittest.TestCase):
         def unbounded(data):
             for name in ("caller_sp", "caller_top"):
                 data["travel"]["entry"].pop(name)
+            for moment in data["moments"]:
+                moment.pop("frames")
         tree, _ = page_of("x86-64", change=unbounded)
         step = tree.ids["step-2"]
         self.assertEqual(frames(step), [
@@ -367,20 +369,46 @@ class PictureTest(unittest.TestCase):
             (["elsewhere"], [("p", "read")]), (["unmade"], [("boy2", "not made yet.")])])
         self.assertEqual([p.words() for p in step.all("p", "frame-head")][2],
                          "In a frame the run does not say")
-        self.assertEqual(list(step.all("p", "gap")), [])
+        self.assertEqual(list(step.all("span", "gap")), [])
 
     def test_the_bytes_of_a_frame_that_no_record_covers_are_unnamed(self):
         tree, _ = page_of("x86-64")
-        gaps = {n: [[g.words() for g in f.all("p", "gap")]
-                    for f in tree.ids["step-%d" % n].all("div", "frame")] for n in (1, 2, 5)}
-        # Before the call the frames' bounds are not yet read: nothing is said.
-        self.assertEqual(gaps[1], [[], [], []])
-        self.assertEqual(gaps[2], [
-            ["unnamed: 32 bytes, 0x7fffffffe340 up to 0x7fffffffe360",
-             "unnamed: 16 bytes, 0x7fffffffe320 up to 0x7fffffffe330"],
-            ["unnamed: 48 bytes, 0x7fffffffe2f0 up to 0x7fffffffe320"], []])
-        self.assertEqual(gaps[5], [["unnamed: 32 bytes, 0x7fffffffe340 up to 0x7fffffffe360"],
-                                   []])
+        gaps = {n: [[g.words() for g in f.all("span", "gap")]
+                    for f in tree.ids["step-%d" % n].all("div", "frame")] for n in (1, 2)}
+        # Before the call boy2 is not made yet: its bytes are no one's.
+        self.assertEqual(gaps[1], [
+            ["unnamed: 15 bytes",
+             "unnamed: 16 bytes"], [], []])
+        self.assertEqual(gaps[2][1], [
+            "unnamed: 16 bytes",
+            "unnamed: 8 bytes",
+            "unnamed: 16 bytes"])
+
+    def test_each_frame_names_what_its_frame_information_names(self):
+        def slots(name, number):
+            tree, _ = page_of(name)
+            return [[(g.classes()[-1], g.words()) for g in f.all("span", "slot")]
+                    for f in tree.ids["step-%d" % number].all("div", "frame")]
+        to_main = "return address \u2192 main, line 14"
+        cases = [
+            ("x86-64", 3, 1, [("ret", to_main),
+                              ("saved", "saved rbp, the caller's frame pointer"),
+                              ("var", "variable new_name")]),
+            ("i386", 3, 1, [("ret", to_main),
+                            ("saved", "saved ebp, the caller's frame pointer"),
+                            ("saved", "saved ebx"),
+                            ("var", "variable new_name")]),
+            # s390x saves the routine's registers in its caller's frame.
+            ("s390x", 3, 0, [("saved", "saved r15, the caller's stack pointer")]),
+            # After the call, the routine's frame is gone, and nothing is named in it.
+            ("x86-64", 5, 1, []),
+        ]
+        for name, number, frame, wanted in cases:
+            with self.subTest(name=name, step=number):
+                found = slots(name, number)[frame]
+                self.assertEqual(found[:len(wanted)] if name == "s390x" else found, wanted)
+        said = [words for _, words in slots("s390x", 3)[0]]
+        self.assertIn("modify_by_value's " + to_main, said)
 
     def test_no_step_shows_an_address_before_its_record_is_read(self):
         # The answer to "will p live at boy's address?" is not drawn before it is asked.
@@ -423,6 +451,31 @@ def with_sources(lines, before=14, returning=18):
         for moment in data["moments"]:
             moment["line"] = {"before": before, "returning": returning}.get(moment["name"])
     return change
+
+
+class StatementTest(unittest.TestCase):
+    def test_a_step_after_a_statement_outlines_the_bytes_it_changed(self):
+        """The picture of the stack after each of the routine's statements:
+        its parameter as the step read it, and outlined, the bytes that
+        statement changed since the step or moment before it."""
+        one = seen("x86-64")
+        lesson = Lesson(one, 1, 1)
+        outlined = {}
+        for step in one.run.steps:
+            stack, _ = lesson.picture("k", step.since, {}, step)
+            p = [f for f in Tree(stack).root.all("figure", "record")
+                 if f.one("b", "variable").text() == "p"][0]
+            outlined[step.after] = [(field.one("span", "name").text(), at)
+                                    for field in p.all("div", "field")
+                                    for at, cell in enumerate(field.one("span", "cells").all("i"))
+                                    if "now" in cell.classes()]
+        self.assertEqual(outlined, {
+            'constexpr char new_name[] = "pelirna";': [],
+            "p.no = 10;": [("no", 0)],
+            "std::strcpy(p.name, new_name);": [("name", at) for at in range(7)],
+            'std::printf("in function:\\n");': [],
+            'std::printf("no=%d, name=%s\\n", p.no, p.name);': [],
+            "return p;": []})
 
 
 class SourceTest(unittest.TestCase):

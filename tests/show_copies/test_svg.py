@@ -265,6 +265,31 @@ class LegibleTest(unittest.TestCase):
                                          (one, other))
 
 
+class StackTest(unittest.TestCase):
+    def test_the_stack_is_drawn_as_frames_with_their_named_slots_as_text(self):
+        root, _ = picture("x86-64")
+        frames = [squeeze(t) for t in words(root, "frame")]
+        self.assertEqual(frames, ["main's frame, 0x7fffffffe320 to 0x7fffffffe360 (64 bytes):",
+                                  "modify_by_value's frame, 0x7fffffffe2d0 to 0x7fffffffe320 "
+                                  "(80 bytes):"])
+        slots = [squeeze(t) for t in words(root, "slot")]
+        for line in ("0x7fffffffe318 8 return address, back into main after the call at line 14",
+                     "0x7fffffffe310 8 saved rbp, the caller's frame pointer",
+                     "0x7fffffffe2e0 16 p", "0x7fffffffe300 16 (unnamed)"):
+            self.assertIn(line, slots)
+        # s390x's routine saves its registers in main's frame, which says whose they are.
+        root, _ = picture("s390x")
+        self.assertIn("0x4002803188 8 modify_by_value's saved r11, the caller's frame pointer",
+                      [squeeze(t) for t in words(root, "slot")])
+
+    def test_a_run_without_frames_draws_no_stack(self):
+        def no_frames(data):
+            for moment in data["moments"]:
+                moment.pop("frames")
+        root, _ = picture("x86-64", no_frames)
+        self.assertEqual(words(root, "frame") + words(root, "slot"), [])
+
+
 class ReadmeTest(unittest.TestCase):
     def test_the_readmes_pictures_are_what_show_copies_draws_today(self):
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")

@@ -10,7 +10,8 @@ The parts, in the order a run goes through them:
                   gdb is in plan (where to stop, from the line table, source
                   and operands), calltext (the call's text in its statement),
                   callee (which function --call names), checks (the refusals,
-                  from what it read), layouts (types as byte layouts) and
+                  from what it read), callsites (which instructions call the
+                  routine), layouts (types as byte layouts) and
                   values (what a record's bytes and pointers hold);
   model           that JSON as objects, checked as it is read;
   judge           the verdicts and notes;

@@ -26,8 +26,8 @@ from show_copies import measure  # noqa: E402
 
 measure.start()
 gdb.execute("unset environment " + measure.VARIABLE)     # the tests' switch, not the program's
-from show_copies import (callee, calltext, cfi, checks, convention, dwarf,  # noqa: E402
-                         frames, objfile, operands, plan, source)
+from show_copies import (callee, callsites, calltext, cfi, checks, convention,  # noqa: E402
+                         dwarf, frames, objfile, operands, plan, source)
 from show_copies.convention import STACK_MOST  # noqa: E402
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import VECTOR, Refusal, Types  # noqa: E402
@@ -757,43 +757,16 @@ class Reading:
         direct ones, and each call through a pointer, which the run shows to be
         one or not."""
         entry = min(low for low, _ in routine.ranges)
-        aimed = "0x%x" % (entry + self.bias)
         sites = []
         for function in self.program.dwarf.functions:
-            if not function.ranges or is_library(function):
+            if not function.ranges or callsites.is_library(function):
                 continue
-            calls, indirect, makes_calls = [], [], False
-            for low, high in function.ranges:
-                if high <= low:
-                    continue
-                for instruction in arch.disassemble(low + self.bias, high + self.bias - 1):
-                    text = instruction["asm"]
-                    # A call of the routine names its address, and a call
-                    # through a pointer names none (<symbol>); only an
-                    # optimised function's other calls matter (to tell it).
-                    if not operands.may_call(self.arch_key, text) or \
-                            (aimed not in text and "<" in text and
-                             not (function.marks and not makes_calls)):
-                        continue
-                    try:
-                        if not operands.is_call(self.arch_key, text):
-                            continue
-                        target = operands.call_target(self.arch_key, text)
-                    except ValueError:
-                        continue        # data among the code, as Arm's literal pools
-                    if target is not None and target - self.bias == entry:
-                        calls.append((instruction["addr"] - self.bias, instruction["length"]))
-                    elif target is None:
-                        # Through a pointer, a virtual member or a function
-                        # object: the run tells whether it calls the routine.
-                        indirect.append((instruction["addr"] - self.bias,
-                                         instruction["length"]))
-                    if function.marks and not makes_calls:
-                        # i386's position-independent code calls a thunk for
-                        # its own address: no call of the program's.
-                        name = self.name_at(target) if target is not None else None
-                        makes_calls = not (name or "").startswith(("__x86.get_pc_thunk",
-                                                                   "__i686.get_pc_thunk"))
+            instructions = [(one["addr"], one["asm"], one["length"])
+                            for low, high in function.ranges if high > low
+                            for one in arch.disassemble(low + self.bias, high + self.bias - 1)]
+            calls, indirect, makes_calls = callsites.calls_in(
+                self.arch_key, instructions, self.bias, entry, bool(function.marks),
+                self.name_at)
             if function is routine:
                 checks.refuse_optimised(function, makes_calls)
             if not calls and not indirect:
@@ -812,8 +785,7 @@ class Reading:
                 continue
             rows = self.program.rows(function)
             member = self.is_member(routine)
-            constructor = bool(re.search(r"(?:^|::)([^:<]+)(?:<.*>)?::\1$",
-                                         routine.qualified_name or ""))
+            constructor = callsites.is_constructor(routine.qualified_name)
             for call, length in calls + indirect:
                 if (call, length) in indirect:
                     site = self.indirect_site(function, rows, call, length, routine, member)
@@ -822,10 +794,7 @@ class Reading:
                         sites.append(site)
                     continue
                 row = plan.row_at(rows, call)
-                # Calls in the code of one place of the source (f(f(a))), in order.
-                shared = sorted(other for other, _ in calls
-                                if row is not None and row.address <= other < row.end)
-                ordinal = shared.index(call) if len(shared) > 1 else None
+                ordinal = callsites.ordinal([other for other, _ in calls], call, row)
                 if row is not None and self.program.source(row.file) is None:
                     raise Cannot("cannot read %s, the source of %s: show-copies needs it to "
                                  "tell where the call's statement begins and ends"
@@ -2022,12 +1991,6 @@ def scalars(type_, offset, found, unions):
     found.append([offset, type_.sizeof,
                   "float" if type_.code == gdb.TYPE_CODE_FLT else "integer"])
     return found
-
-
-def is_library(function):
-    """Code of the compiler's or the system's headers, which never makes the call."""
-    where = function.decl_file or ""
-    return where.startswith("/usr/") and "/include/" in where
 
 
 def write(path, out):

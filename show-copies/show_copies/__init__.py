@@ -11,8 +11,9 @@ The parts, in the order a run goes through them:
                   and operands), calltext (the call's text in its statement),
                   callee (which function --call names), checks (the refusals,
                   from what it read), callsites (which instructions call the
-                  routine), layouts (types as byte layouts) and
-                  values (what a record's bytes and pointers hold);
+                  routine), document (the JSON put together), layouts (types
+                  as byte layouts) and values (what a record's bytes and
+                  pointers hold);
   model           that JSON as objects, checked as it is read;
   judge           the verdicts and notes;
   travel          how each copy went in and the result came back, as findings;

@@ -27,7 +27,7 @@ from show_copies import measure  # noqa: E402
 measure.start()
 gdb.execute("unset environment " + measure.VARIABLE)     # the tests' switch, not the program's
 from show_copies import (callee, callsites, calltext, cfi, checks, convention,  # noqa: E402
-                         dwarf, frames, objfile, operands, plan, source)
+                         document, dwarf, frames, objfile, operands, plan, source)
 from show_copies.convention import STACK_MOST  # noqa: E402
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import VECTOR, Refusal, Types  # noqa: E402
@@ -813,7 +813,7 @@ class Reading:
                 low, high = plan.code_between(rows, site.start, site.unit)
                 compiled = sum(1 for target in self.call_targets(low, high)
                                if target is not None and
-                               called(routine.name, [self.name_at(target)]))
+                               callee.called(routine.name, [self.name_at(target)]))
                 if written > compiled:
                     raise Cannot("the statement at %s:%d calls %s %s in its source and %s "
                                  "in the program's code: the source is not the one the "
@@ -1116,7 +1116,7 @@ class Reading:
         result, stored = self.result(routine, return_type, site, unit, parameters, returning)
         after, later = self.after_the_call(routine, site, caller_key, before, stored, result)
         if result is not None and result.get("passed") and \
-                not called(result["passed"], later["calls"]):
+                not callee.called(result["passed"], later["calls"]):
             # The text reads as a call (new point(f(a))), but nothing was
             # called with the result: a record copied as its bytes.
             result["passed"] = None
@@ -1129,33 +1129,20 @@ class Reading:
                      "file": site.row.file, "line": site.row.line,
                      "statement": calltext.as_written(site.unit.text)},
             "types": self.types.layouts,
-            "parameters": [{"name": p["name"], "type": p["type"], "passed": p["passed"],
-                            "argument": p["argument"], "from": p.get("from"),
-                            "elided": p.get("elided", False),
-                            "place": dict(routine.places).get(p["name"])}
-                           for p in parameters],
+            "parameters": document.parameters_of(parameters, dict(routine.places)),
             "result": result,
-            "moments": [
-                {"name": "before", "function": site.caller.name,
-                 "line": self.lines.get("before"),
-                 "calls": self.callees(site, site.start, site.call),
-                 "records": [record for _, _, record in before]},
-                {"name": "arrived", "function": routine.name,
-                 "line": self.lines.get("arrived"),
-                 "records": [record for _, record in arrived]},
-                {"name": "returning", "function": routine.name,
-                 "line": self.lines.get("returning"),
-                 "begins": unit is not None and calltext.acts(unit.returned),
-                 "records": [record for _, record in returning]},
-                {"name": "after", "function": site.caller.name,
-                 "line": self.lines.get("after"), "calls": later["calls"],
-                 "moving": later["moving"], "accesses": later["accesses"],
-                 "records": after}],
+            "moments": document.moments_of(
+                site.caller.name, routine.name, self.lines,
+                (self.callees(site, site.start, site.call),
+                 [record for _, _, record in before]),
+                [record for _, record in arrived], [record for _, record in returning],
+                unit.returned if unit is not None else None,
+                (later["calls"], later["moving"], later["accesses"], after)),
             "formals": self.formals(routine),
             "returned": formal(None, return_type, None) if is_record(return_type) else None,
             "travel": travel, "ended": None,
-            "sources": [self.source_of(site.caller, site.rows),
-                        self.source_of(routine, rows)]}
+            "sources": [document.source_of(site.caller, site.rows, self.program.lines),
+                        document.source_of(routine, rows, self.program.lines)]}
 
     def to_the_call(self, routine, sites, stops, parameters):
         """Runs to the routine's entry through a statement that calls it; what
@@ -1427,17 +1414,6 @@ class Reading:
         if value.type.strip_typedefs().code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
             value = value.referenced_value()
         return int(value.address) if value.address is not None else None
-
-    def source_of(self, function, rows):
-        """A SOURCE of model.py: the function's lines, as its file holds them."""
-        path = rows[0].file if rows else function.decl_file
-        numbers = [row.line for row in rows if row.file == path and row.line] + \
-            ([function.decl_line] if function.decl_line and function.decl_file == path else [])
-        lines = self.program.lines.get(path)
-        first, last = min(numbers), max(numbers)
-        return {"function": function.name, "file": path, "first": first,
-                "lines": [calltext.as_written(line) for line in lines[first - 1:last]]
-                if lines is not None else None}
 
     def check_untouched(self, routine, site, before):
         """At the routine's entry: the arguments hold what they held as the
@@ -1834,45 +1810,8 @@ def on_disk(path):
     return path.encode("utf-8", "surrogateescape")
 
 
-def called(name, calls):
-    """Whether calls (the names of the functions the statement called after
-    the call) hold a function of the name that name, as the text has it,
-    gives: its last part, without a template's arguments, a parameter list,
-    a result's type or a @plt."""
-    return any(last_name(one) == last_name(name) for one in calls if one)
-
-
 def times(count):
     return {0: "no times", 1: "once", 2: "twice"}.get(count, "%d times" % count)
-
-
-OPERATOR = re.compile(r"operator\s*(\(\)|\[\]|<=>|<<=|>>=|<<|>>|<=|>=|->\*|->|&&|\|\||\+\+|--|"
-                      r"[-+*/%^&|~!=<>,]=?|new|delete)")
-
-
-def last_name(text):
-    """"std::ostream& std::operator<< <...>(std::ostream&, char const*)@plt"
-    as operator<<; "geo::print<point>(point)" as print."""
-    text = text.split("@")[0].replace("(anonymous namespace)::", "")
-    operator = OPERATOR.search(text)
-    if operator:
-        return "operator" + operator.group(1)
-    depth = 0
-    for at, char in enumerate(text):
-        depth += {"<": 1, ">": -1}.get(char, 0)
-        if char == "(" and depth == 0:
-            text = text[:at]
-            break
-    text = text.strip()
-    while text.endswith(">"):
-        depth, at = 0, len(text) - 1
-        while at > 0:
-            depth += {">": 1, "<": -1}.get(text[at], 0)
-            if depth == 0:
-                break
-            at -= 1
-        text = text[:at].rstrip()
-    return text.split(" ")[-1].split("::")[-1]
 
 
 def register_bits(value):

@@ -33,7 +33,7 @@ from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import VECTOR, Refusal, Types  # noqa: E402
 from show_copies.handover import CONFIG_VARIABLE, VERSION  # noqa: E402
 from show_copies.values import UNREADABLE, Unread, walk  # noqa: E402
-from show_copies.words import join, visible  # noqa: E402
+from show_copies.words import visible  # noqa: E402
 
 PAGE = 4096
 TRAPPED = ("the program raised SIGTRAP (as int3, a breakpoint instruction or "
@@ -1459,31 +1459,12 @@ class Reading:
                    not p.get("returned") and p["position"] < len(site.call_text.arguments)]
         if not unnamed:
             return
-        if len(touched) > 1 or len(unnamed) > 1 or calls:
-            raise Cannot("show-copies cannot tell whether %s %s made from %s: the statement "
-                         "that calls %s %s before the call" % (
-                             join(p["name"] for p in unnamed),
-                             "is" if len(unnamed) == 1 else "are", join(touched),
-                             routine.name,
-                             "passes %s to %s" % (join(touched), join(
-                                 name or "a function through a pointer" for name in calls))
-                             if calls else "reads %s" % join(touched)))
+        checks.one_maker(routine.name, unnamed, touched, calls)
         parameter = unnamed[0]
         address, type_, record = names[touched[0]]
         if not self.callees(site, site.start, site.call):
-            # With no copy constructor, a copy reads every field of its source.
-            read = set()
-            for kind, at, size in self.accesses(site.start, site.call):
-                if kind in (operands.READ, operands.READ_WRITE) and at is not None and size:
-                    read.update(range(at - address, at - address + size))
-            fields = [offset for part in self.types[record["type"]]["parts"]
-                      if part["kind"] != "padding"
-                      for offset in range(part["offset"], part["offset"] + part["size"])]
-            if not all(offset in read for offset in fields):
-                raise Cannot("show-copies cannot tell whether %s is made from %s: the "
-                             "statement that calls %s reads only part of %s before the call"
-                             % (parameter["name"], record["variable"], routine.name,
-                                record["variable"]))
+            checks.read_whole(routine.name, parameter["name"], record, address,
+                              self.accesses(site.start, site.call), self.types[record["type"]])
         record["index"] = parameter["index"]
         parameter["argument"] = record["variable"]
         parameter["made"] = True

@@ -1,9 +1,14 @@
 """The JSON of one run (model.py says what it holds), put together from what
 the reader gathered in gdb: the parameters as the call passes them, the four
-moments, the functions' sources.
+moments, the functions' sources, and which words of the entry's registers and
+stack may be addresses whose memory the run keeps.
 """
 
 from .calltext import acts, as_written
+from .convention import STACK_MOST
+
+# No record lies in the first page of memory, which is never mapped.
+LOWEST = 4096
 
 
 def parameters_of(parameters, places):
@@ -47,3 +52,18 @@ def source_of(function, rows, files):
     return {"function": function.name, "file": path, "first": first,
             "lines": [as_written(line) for line in lines[first - 1:last]]
             if lines is not None else None}
+
+
+def candidates(facts, top, word, endian):
+    """The values of the registers and stack words of facts (a FACTS of
+    travel at the routine's entry) that may be the address of a copy or a
+    result, the memory of which the run keeps: in the routine's frame or
+    its caller's, and no higher than top (what lies above is the program's,
+    not the call's)."""
+    stack = bytes.fromhex(facts["stack"])
+    values = set(facts["registers"].values())
+    for at in range(0, len(stack) - word + 1, word):
+        values.add(int.from_bytes(stack[at:at + word], endian))
+    low = facts["sp"] - STACK_MOST
+    high = top if top is not None else facts["sp"] + STACK_MOST
+    return set(value for value in values if value >= LOWEST and low <= value < high)

@@ -489,19 +489,6 @@ class Reading:
             except Unread:
                 pass
 
-    def candidates(self, facts, top):
-        """The values of the registers and stack words that may be the address
-        of a copy or a result: in the routine's frame or its caller's, and no
-        higher (what lies above is the program's, not the call's)."""
-        word = self.settings["word"]
-        stack = bytes.fromhex(facts["stack"])
-        values = set(facts["registers"].values())
-        for at in range(0, len(stack) - word + 1, word):
-            values.add(int.from_bytes(stack[at:at + word], self.endian))
-        low = facts["sp"] - STACK_MOST
-        high = top if top is not None else facts["sp"] + STACK_MOST
-        return set(value for value in values if value >= PAGE and low <= value < high)
-
     def at(self, address, type_):
         """The object of type_ at address, as gdb reads it now."""
         return gdb.Value(address).cast(type_.pointer()).dereference()
@@ -1040,7 +1027,8 @@ class Reading:
                                       self.registers.get("floats", []),
                                       64 + 4 * size, bounds["caller_top"])}
         travel["entry"].update(bounds)
-        addresses = self.candidates(travel["entry"], bounds["caller_top"])
+        addresses = document.candidates(travel["entry"], bounds["caller_top"],
+                                        self.settings["word"], self.endian)
         self.add_memory(travel["entry"], addresses, size)
         arrived, returning, unit = self.in_the_routine(routine, stops, site, caller_key,
                                                        parameters, rows)

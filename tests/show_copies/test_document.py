@@ -5,6 +5,7 @@ import unittest
 
 import recorded
 from show_copies import document
+from show_copies.convention import STACK_MOST
 from show_copies.model import Run
 
 NEVER = object()
@@ -56,6 +57,36 @@ class MomentsTest(unittest.TestCase):
             with self.subTest(returned):
                 data = rebuilt(recorded.moments("x86-64"), returned)
                 self.assertIs(data["moments"][2]["begins"], begins)
+
+
+class CandidatesTest(unittest.TestCase):
+    def test_the_words_at_the_entry_that_may_be_a_copy_s_address(self):
+        for name in recorded.RECORDINGS:
+            data = recorded.moments(name)
+            entry, target = data["travel"]["entry"], data["target"]
+            found = document.candidates(entry, entry["caller_top"], target["word"],
+                                        target["endian"])
+            with self.subTest(name):
+                # Each record whose memory the run kept, and a copy that
+                # the routine is given the address of.
+                self.assertTrue(set(int(at, 16) for at in entry["memory"]) <= found)
+                if data["parameters"][0]["place"] == "address" or \
+                        data["parameters"][0]["passed"] == "reference":
+                    self.assertIn(recorded.record(data, "arrived", role="parameter")["address"],
+                                  found)
+                self.assertTrue(all(entry["sp"] - STACK_MOST <= one < entry["caller_top"]
+                                    for one in found))
+
+    def test_what_cannot_be_an_address_of_the_call_s(self):
+        sp, top = 0x7000, 0x8000
+        facts = {"sp": sp, "stack": (0x7010).to_bytes(8, "little").hex() +
+                 (0x7fff).to_bytes(8, "little").hex() + "ffff",
+                 "registers": {"a": 0xfff, "b": 0x1000, "c": top, "d": sp - STACK_MOST - 1,
+                               "e": 0}}
+        self.assertEqual(document.candidates(facts, top, 8, "little"), {0x7010, 0x7fff, 0x1000})
+        self.assertEqual(document.candidates(facts, None, 8, "little"),
+                         {0x7010, 0x7fff, 0x1000, top})
+        self.assertEqual(document.candidates(facts, top, 8, "big"), {0x1000})
 
 
 class SourceTest(unittest.TestCase):

@@ -10,8 +10,11 @@ The parts, in the order a run goes through them:
                   gdb is in plan (where to stop, from the line table, source
                   and operands), calltext (the call's text in its statement),
                   callee (which function --call names), checks (the refusals,
-                  from what it read), layouts (types as byte layouts) and
-                  values (what a record's bytes and pointers hold);
+                  from what it read), callsites (which instructions call the
+                  routine), document (the JSON put together), program (the file,
+                  its debug information and sources), layouts (types
+                  as byte layouts) and values (what a record's bytes and
+                  pointers hold);
   model           that JSON as objects, checked as it is read;
   judge           the verdicts and notes;
   travel          how each copy went in and the result came back, as findings;

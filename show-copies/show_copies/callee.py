@@ -19,6 +19,43 @@ def harmless(name):
     return bool(name) and bool(HARMLESS.search(name))
 
 
+def called(name, calls):
+    """Whether calls (the names of the functions the statement called after
+    the call) hold a function of the name that name, as the text has it,
+    gives: its last part, without a template's arguments, a parameter list,
+    a result's type or a @plt."""
+    return any(last_name(one) == last_name(name) for one in calls if one)
+
+
+OPERATOR = re.compile(r"operator\s*(\(\)|\[\]|<=>|<<=|>>=|<<|>>|<=|>=|->\*|->|&&|\|\||\+\+|--|"
+                      r"[-+*/%^&|~!=<>,]=?|new|delete)")
+
+
+def last_name(text):
+    """"std::ostream& std::operator<< <...>(std::ostream&, char const*)@plt"
+    as operator<<; "geo::print<point>(point)" as print."""
+    text = text.split("@")[0].replace("(anonymous namespace)::", "")
+    operator = OPERATOR.search(text)
+    if operator:
+        return "operator" + operator.group(1)
+    depth = 0
+    for at, char in enumerate(text):
+        depth += {"<": 1, ">": -1}.get(char, 0)
+        if char == "(" and depth == 0:
+            text = text[:at]
+            break
+    text = text.strip()
+    while text.endswith(">"):
+        depth, at = 0, len(text) - 1
+        while at > 0:
+            depth += {">": 1, "<": -1}.get(text[at], 0)
+            if depth == 0:
+                break
+            at -= 1
+        text = text[:at].rstrip()
+    return text.split(" ")[-1].split("::")[-1]
+
+
 def spelled(signature):
     """A signature as --call compares it: without spaces, the template
     arguments of the function's name (print(point) names print<point>), or

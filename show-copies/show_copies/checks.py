@@ -5,6 +5,7 @@ raises Cannot where the run is not one show-copies can show truthfully;
 reader.py gathers the data in gdb and asks these.
 """
 
+from . import operands
 from .callee import harmless
 from .errors import Cannot
 from .words import join, visible
@@ -36,6 +37,37 @@ def untouched(routine, records, entered, passed, moves, calls):
         raise Cannot("the statement that calls %s changes %s before the call: show-copies "
                      "shows a call whose statement does nothing before it but pass the "
                      "arguments" % (routine, join(differ)))
+
+
+def one_maker(routine, unnamed, touched, calls):
+    """A parameter that no argument's text names (unnamed: such parameters)
+    is made from the one record the caller names that the statement's code
+    touches before the call (touched: their names), where it calls nothing
+    there but copying (calls: the names of what else it calls)."""
+    if len(touched) > 1 or len(unnamed) > 1 or calls:
+        raise Cannot("show-copies cannot tell whether %s %s made from %s: the statement "
+                     "that calls %s %s before the call" % (
+                         join(p["name"] for p in unnamed),
+                         "is" if len(unnamed) == 1 else "are", join(touched), routine,
+                         "passes %s to %s" % (join(touched), join(
+                             name or "a function through a pointer" for name in calls))
+                         if calls else "reads %s" % join(touched)))
+
+
+def read_whole(routine, parameter, record, address, accesses, layout):
+    """With no copy constructor, a copy reads every field of its source: the
+    record at address, of layout, that the statement's accesses [(kind,
+    address, size)] before the call must read whole to make parameter."""
+    read = set()
+    for kind, at, size in accesses:
+        if kind in (operands.READ, operands.READ_WRITE) and at is not None and size:
+            read.update(range(at - address, at - address + size))
+    fields = [offset for part in layout["parts"] if part["kind"] != "padding"
+              for offset in range(part["offset"], part["offset"] + part["size"])]
+    if not all(offset in read for offset in fields):
+        raise Cannot("show-copies cannot tell whether %s is made from %s: the "
+                     "statement that calls %s reads only part of %s before the call"
+                     % (parameter, record["variable"], routine, record["variable"]))
 
 
 def this_is(routine, through, this_at, callee_at):

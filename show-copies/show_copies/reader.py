@@ -26,14 +26,14 @@ from show_copies import measure  # noqa: E402
 
 measure.start()
 gdb.execute("unset environment " + measure.VARIABLE)     # the tests' switch, not the program's
-from show_copies import (callee, calltext, cfi, checks, convention, dwarf,  # noqa: E402
-                         frames, objfile, operands, plan, source)
+from show_copies import (callee, callsites, calltext, cfi, checks, convention,  # noqa: E402
+                         document, frames, operands, plan, program)
 from show_copies.convention import STACK_MOST  # noqa: E402
 from show_copies.errors import Cannot  # noqa: E402
 from show_copies.layouts import VECTOR, Refusal, Types  # noqa: E402
 from show_copies.handover import CONFIG_VARIABLE, VERSION  # noqa: E402
 from show_copies.values import UNREADABLE, Unread, walk  # noqa: E402
-from show_copies.words import join, visible  # noqa: E402
+from show_copies.words import visible  # noqa: E402
 
 PAGE = 4096
 TRAPPED = ("the program raised SIGTRAP (as int3, a breakpoint instruction or "
@@ -136,65 +136,6 @@ class LiveMemory:
         why = "the text at 0x%x has no end in its first %d KiB" % (address, bound >> 10)
         self.regions.append({"address": address, "bytes": None, "why": why})
         raise Unread(why)
-
-
-class Program:
-    """The program file, its debug information and its sources."""
-
-    def __init__(self, path):
-        self.path = path
-        try:
-            self.obj = objfile.load(path)
-            self.dwarf = dwarf.read(self.obj)
-        except (ValueError, OSError) as error:
-            raise Cannot("cannot read the debug information of %s: %s" % (path, error))
-        self.sources = {}
-        self.lines = {}
-        self.function_rows = {}     # rows() of each function, once made
-        self.built = os.stat(path).st_mtime
-
-    def source(self, path):
-        """The parsed source file at path, or None when it cannot be read."""
-        if path not in self.sources:
-            self.sources[path] = None
-            try:
-                with open(on_disk(path), "rb") as file:
-                    text = file.read().decode("latin-1")
-                changed = os.stat(on_disk(path)).st_mtime
-            except OSError:
-                return None
-            if changed > self.built + 1:
-                raise Cannot("%s changed after %s was built: build it again" % (path, self.path))
-            self.lines[path] = text.split("\n")
-            self.sources[path] = source.parse(text)
-        return self.sources[path]
-
-    def unit(self, path, line, column):
-        found = self.source(path)
-        return found.unit_at(line, column) if found is not None else None
-
-    def rows(self, function):
-        """The function's rows, each with the source unit it lies in; Cannot
-        where the source's reading could not follow the code they lie in, or
-        where the source has no such place."""
-        if id(function) in self.function_rows:
-            return self.function_rows[id(function)]
-        rows = plan.rows_of(function, function.unit.rows, self.unit)
-        for row in rows:
-            read = self.source(row.file) if row.line else None
-            if read is not None and not read.holds(row.line, row.column):
-                raise Cannot("the line table puts code of %s at %s:%d:%d, which the source "
-                             "does not have: the source is not the one the program was "
-                             "built from (build it again)"
-                             % (function.name, visible(row.file), row.line, row.column))
-            doubt = row.unit and self.sources[row.file].doubt(row.unit)
-            if doubt:
-                raise Cannot("cannot follow the source of %s: at %s:%d:%d there is %s, so "
-                             "show-copies cannot tell where its statements begin and end"
-                             % (function.name, visible(row.file), doubt[0], doubt[1],
-                                doubt[2]))
-        self.function_rows[id(function)] = rows
-        return rows
 
 
 class Reading:
@@ -548,19 +489,6 @@ class Reading:
             except Unread:
                 pass
 
-    def candidates(self, facts, top):
-        """The values of the registers and stack words that may be the address
-        of a copy or a result: in the routine's frame or its caller's, and no
-        higher (what lies above is the program's, not the call's)."""
-        word = self.settings["word"]
-        stack = bytes.fromhex(facts["stack"])
-        values = set(facts["registers"].values())
-        for at in range(0, len(stack) - word + 1, word):
-            values.add(int.from_bytes(stack[at:at + word], self.endian))
-        low = facts["sp"] - STACK_MOST
-        high = top if top is not None else facts["sp"] + STACK_MOST
-        return set(value for value in values if value >= PAGE and low <= value < high)
-
     def at(self, address, type_):
         """The object of type_ at address, as gdb reads it now."""
         return gdb.Value(address).cast(type_.pointer()).dereference()
@@ -757,43 +685,16 @@ class Reading:
         direct ones, and each call through a pointer, which the run shows to be
         one or not."""
         entry = min(low for low, _ in routine.ranges)
-        aimed = "0x%x" % (entry + self.bias)
         sites = []
         for function in self.program.dwarf.functions:
-            if not function.ranges or is_library(function):
+            if not function.ranges or callsites.is_library(function):
                 continue
-            calls, indirect, makes_calls = [], [], False
-            for low, high in function.ranges:
-                if high <= low:
-                    continue
-                for instruction in arch.disassemble(low + self.bias, high + self.bias - 1):
-                    text = instruction["asm"]
-                    # A call of the routine names its address, and a call
-                    # through a pointer names none (<symbol>); only an
-                    # optimised function's other calls matter (to tell it).
-                    if not operands.may_call(self.arch_key, text) or \
-                            (aimed not in text and "<" in text and
-                             not (function.marks and not makes_calls)):
-                        continue
-                    try:
-                        if not operands.is_call(self.arch_key, text):
-                            continue
-                        target = operands.call_target(self.arch_key, text)
-                    except ValueError:
-                        continue        # data among the code, as Arm's literal pools
-                    if target is not None and target - self.bias == entry:
-                        calls.append((instruction["addr"] - self.bias, instruction["length"]))
-                    elif target is None:
-                        # Through a pointer, a virtual member or a function
-                        # object: the run tells whether it calls the routine.
-                        indirect.append((instruction["addr"] - self.bias,
-                                         instruction["length"]))
-                    if function.marks and not makes_calls:
-                        # i386's position-independent code calls a thunk for
-                        # its own address: no call of the program's.
-                        name = self.name_at(target) if target is not None else None
-                        makes_calls = not (name or "").startswith(("__x86.get_pc_thunk",
-                                                                   "__i686.get_pc_thunk"))
+            instructions = [(one["addr"], one["asm"], one["length"])
+                            for low, high in function.ranges if high > low
+                            for one in arch.disassemble(low + self.bias, high + self.bias - 1)]
+            calls, indirect, makes_calls = callsites.calls_in(
+                self.arch_key, instructions, self.bias, entry, bool(function.marks),
+                self.name_at)
             if function is routine:
                 checks.refuse_optimised(function, makes_calls)
             if not calls and not indirect:
@@ -812,8 +713,7 @@ class Reading:
                 continue
             rows = self.program.rows(function)
             member = self.is_member(routine)
-            constructor = bool(re.search(r"(?:^|::)([^:<]+)(?:<.*>)?::\1$",
-                                         routine.qualified_name or ""))
+            constructor = callsites.is_constructor(routine.qualified_name)
             for call, length in calls + indirect:
                 if (call, length) in indirect:
                     site = self.indirect_site(function, rows, call, length, routine, member)
@@ -822,10 +722,7 @@ class Reading:
                         sites.append(site)
                     continue
                 row = plan.row_at(rows, call)
-                # Calls in the code of one place of the source (f(f(a))), in order.
-                shared = sorted(other for other, _ in calls
-                                if row is not None and row.address <= other < row.end)
-                ordinal = shared.index(call) if len(shared) > 1 else None
+                ordinal = callsites.ordinal([other for other, _ in calls], call, row)
                 if row is not None and self.program.source(row.file) is None:
                     raise Cannot("cannot read %s, the source of %s: show-copies needs it to "
                                  "tell where the call's statement begins and ends"
@@ -844,7 +741,7 @@ class Reading:
                 low, high = plan.code_between(rows, site.start, site.unit)
                 compiled = sum(1 for target in self.call_targets(low, high)
                                if target is not None and
-                               called(routine.name, [self.name_at(target)]))
+                               callee.called(routine.name, [self.name_at(target)]))
                 if written > compiled:
                     raise Cannot("the statement at %s:%d calls %s %s in its source and %s "
                                  "in the program's code: the source is not the one the "
@@ -1107,7 +1004,7 @@ class Reading:
     # ---- the run ----------------------------------------------------------------
 
     def read(self):
-        self.program = Program(self.settings["program"])
+        self.program = program.Program(self.settings["program"])
         self.start()
         self.bias = self.find_bias()
         arch = gdb.selected_inferior().architecture()
@@ -1130,7 +1027,8 @@ class Reading:
                                       self.registers.get("floats", []),
                                       64 + 4 * size, bounds["caller_top"])}
         travel["entry"].update(bounds)
-        addresses = self.candidates(travel["entry"], bounds["caller_top"])
+        addresses = document.candidates(travel["entry"], bounds["caller_top"],
+                                        self.settings["word"], self.endian)
         self.add_memory(travel["entry"], addresses, size)
         arrived, returning, unit = self.in_the_routine(routine, stops, site, caller_key,
                                                        parameters, rows)
@@ -1147,7 +1045,7 @@ class Reading:
         result, stored = self.result(routine, return_type, site, unit, parameters, returning)
         after, later = self.after_the_call(routine, site, caller_key, before, stored, result)
         if result is not None and result.get("passed") and \
-                not called(result["passed"], later["calls"]):
+                not callee.called(result["passed"], later["calls"]):
             # The text reads as a call (new point(f(a))), but nothing was
             # called with the result: a record copied as its bytes.
             result["passed"] = None
@@ -1160,33 +1058,20 @@ class Reading:
                      "file": site.row.file, "line": site.row.line,
                      "statement": calltext.as_written(site.unit.text)},
             "types": self.types.layouts,
-            "parameters": [{"name": p["name"], "type": p["type"], "passed": p["passed"],
-                            "argument": p["argument"], "from": p.get("from"),
-                            "elided": p.get("elided", False),
-                            "place": dict(routine.places).get(p["name"])}
-                           for p in parameters],
+            "parameters": document.parameters_of(parameters, dict(routine.places)),
             "result": result,
-            "moments": [
-                {"name": "before", "function": site.caller.name,
-                 "line": self.lines.get("before"),
-                 "calls": self.callees(site, site.start, site.call),
-                 "records": [record for _, _, record in before]},
-                {"name": "arrived", "function": routine.name,
-                 "line": self.lines.get("arrived"),
-                 "records": [record for _, record in arrived]},
-                {"name": "returning", "function": routine.name,
-                 "line": self.lines.get("returning"),
-                 "begins": unit is not None and calltext.acts(unit.returned),
-                 "records": [record for _, record in returning]},
-                {"name": "after", "function": site.caller.name,
-                 "line": self.lines.get("after"), "calls": later["calls"],
-                 "moving": later["moving"], "accesses": later["accesses"],
-                 "records": after}],
+            "moments": document.moments_of(
+                site.caller.name, routine.name, self.lines,
+                (self.callees(site, site.start, site.call),
+                 [record for _, _, record in before]),
+                [record for _, record in arrived], [record for _, record in returning],
+                unit.returned if unit is not None else None,
+                (later["calls"], later["moving"], later["accesses"], after)),
             "formals": self.formals(routine),
             "returned": formal(None, return_type, None) if is_record(return_type) else None,
             "travel": travel, "ended": None,
-            "sources": [self.source_of(site.caller, site.rows),
-                        self.source_of(routine, rows)]}
+            "sources": [document.source_of(site.caller, site.rows, self.program.lines),
+                        document.source_of(routine, rows, self.program.lines)]}
 
     def to_the_call(self, routine, sites, stops, parameters):
         """Runs to the routine's entry through a statement that calls it; what
@@ -1459,17 +1344,6 @@ class Reading:
             value = value.referenced_value()
         return int(value.address) if value.address is not None else None
 
-    def source_of(self, function, rows):
-        """A SOURCE of model.py: the function's lines, as its file holds them."""
-        path = rows[0].file if rows else function.decl_file
-        numbers = [row.line for row in rows if row.file == path and row.line] + \
-            ([function.decl_line] if function.decl_line and function.decl_file == path else [])
-        lines = self.program.lines.get(path)
-        first, last = min(numbers), max(numbers)
-        return {"function": function.name, "file": path, "first": first,
-                "lines": [calltext.as_written(line) for line in lines[first - 1:last]]
-                if lines is not None else None}
-
     def check_untouched(self, routine, site, before):
         """At the routine's entry: the arguments hold what they held as the
         statement began, unless only copying them ran in between
@@ -1514,31 +1388,12 @@ class Reading:
                    not p.get("returned") and p["position"] < len(site.call_text.arguments)]
         if not unnamed:
             return
-        if len(touched) > 1 or len(unnamed) > 1 or calls:
-            raise Cannot("show-copies cannot tell whether %s %s made from %s: the statement "
-                         "that calls %s %s before the call" % (
-                             join(p["name"] for p in unnamed),
-                             "is" if len(unnamed) == 1 else "are", join(touched),
-                             routine.name,
-                             "passes %s to %s" % (join(touched), join(
-                                 name or "a function through a pointer" for name in calls))
-                             if calls else "reads %s" % join(touched)))
+        checks.one_maker(routine.name, unnamed, touched, calls)
         parameter = unnamed[0]
         address, type_, record = names[touched[0]]
         if not self.callees(site, site.start, site.call):
-            # With no copy constructor, a copy reads every field of its source.
-            read = set()
-            for kind, at, size in self.accesses(site.start, site.call):
-                if kind in (operands.READ, operands.READ_WRITE) and at is not None and size:
-                    read.update(range(at - address, at - address + size))
-            fields = [offset for part in self.types[record["type"]]["parts"]
-                      if part["kind"] != "padding"
-                      for offset in range(part["offset"], part["offset"] + part["size"])]
-            if not all(offset in read for offset in fields):
-                raise Cannot("show-copies cannot tell whether %s is made from %s: the "
-                             "statement that calls %s reads only part of %s before the call"
-                             % (parameter["name"], record["variable"], routine.name,
-                                record["variable"]))
+            checks.read_whole(routine.name, parameter["name"], record, address,
+                              self.accesses(site.start, site.call), self.types[record["type"]])
         record["index"] = parameter["index"]
         parameter["argument"] = record["variable"]
         parameter["made"] = True
@@ -1859,51 +1714,8 @@ def hidden_register(arch, formals, returned):
     return found.pop() if len(found) == 1 else None
 
 
-def on_disk(path):
-    """The bytes of a path from the debug information, whatever the file
-    system encoding of gdb's Python."""
-    return path.encode("utf-8", "surrogateescape")
-
-
-def called(name, calls):
-    """Whether calls (the names of the functions the statement called after
-    the call) hold a function of the name that name, as the text has it,
-    gives: its last part, without a template's arguments, a parameter list,
-    a result's type or a @plt."""
-    return any(last_name(one) == last_name(name) for one in calls if one)
-
-
 def times(count):
     return {0: "no times", 1: "once", 2: "twice"}.get(count, "%d times" % count)
-
-
-OPERATOR = re.compile(r"operator\s*(\(\)|\[\]|<=>|<<=|>>=|<<|>>|<=|>=|->\*|->|&&|\|\||\+\+|--|"
-                      r"[-+*/%^&|~!=<>,]=?|new|delete)")
-
-
-def last_name(text):
-    """"std::ostream& std::operator<< <...>(std::ostream&, char const*)@plt"
-    as operator<<; "geo::print<point>(point)" as print."""
-    text = text.split("@")[0].replace("(anonymous namespace)::", "")
-    operator = OPERATOR.search(text)
-    if operator:
-        return "operator" + operator.group(1)
-    depth = 0
-    for at, char in enumerate(text):
-        depth += {"<": 1, ">": -1}.get(char, 0)
-        if char == "(" and depth == 0:
-            text = text[:at]
-            break
-    text = text.strip()
-    while text.endswith(">"):
-        depth, at = 0, len(text) - 1
-        while at > 0:
-            depth += {">": 1, "<": -1}.get(text[at], 0)
-            if depth == 0:
-                break
-            at -= 1
-        text = text[:at].rstrip()
-    return text.split(" ")[-1].split("::")[-1]
 
 
 def register_bits(value):
@@ -2022,12 +1834,6 @@ def scalars(type_, offset, found, unions):
     found.append([offset, type_.sizeof,
                   "float" if type_.code == gdb.TYPE_CODE_FLT else "integer"])
     return found
-
-
-def is_library(function):
-    """Code of the compiler's or the system's headers, which never makes the call."""
-    where = function.decl_file or ""
-    return where.startswith("/usr/") and "/include/" in where
 
 
 def write(path, out):

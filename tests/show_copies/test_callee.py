@@ -107,5 +107,23 @@ class HarmlessTest(unittest.TestCase):
                 self.assertEqual(callee.harmless(name), expected)
 
 
+class CalledTest(unittest.TestCase):
+    def test_a_name_of_the_text_among_what_was_called(self):
+        for name, calls, expected in [
+                ("point", ["point::point(int)"], True),
+                ("geo::point", ["point::point(int)", None], True),
+                ("box<int>", ["ns::box<int>::box(int)"], True),
+                ("box", ["ns::box(int)"], True),
+                ("point", ["make_point()"], False), ("point", [None], False),
+                ("point", [], False), ("operator<<", ["std::ostream& std::operator<< "
+                                                      "<std::char_traits<char> >"
+                                                      "(std::ostream&, char const*)@plt"], True),
+                ("operator<", ["operator<<(std::ostream&, point)"], False),
+                ("show", ["show@plt"], True),
+                ("nudged", ["(anonymous namespace)::nudged(point)"], True)]:
+            with self.subTest(name=name, calls=calls):
+                self.assertIs(callee.called(name, calls), expected)
+
+
 if __name__ == "__main__":
     unittest.main()

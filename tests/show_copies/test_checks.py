@@ -126,6 +126,51 @@ class ArrivalTest(unittest.TestCase):
             checks.this_is("shift", "a.shift", 0x10, 0x20)
 
 
+class MadeTest(unittest.TestCase):
+    def test_a_parameter_made_from_the_one_record_the_statement_touches(self):
+        p, q = {"name": "p"}, {"name": "q"}
+        for unnamed, touched, calls, refusal in [
+                ([p], ["boy"], [], None),
+                ([p], ["boy", "girl"], [], "whether p is made from boy and girl: the "
+                 "statement that calls f reads boy and girl before"),
+                ([p, q], ["boy"], [], "whether p and q are made from boy"),
+                ([p], ["boy"], ["touch(person&)", None], "whether p is made from boy: the "
+                 "statement that calls f passes boy to touch(person&) and a function "
+                 "through a pointer before the call")]:
+            with self.subTest(touched=touched, calls=calls):
+                if refusal is None:
+                    checks.one_maker("f", unnamed, touched, calls)
+                    continue
+                with self.assertRaises(Cannot) as refused:
+                    checks.one_maker("f", unnamed, touched, calls)
+                self.assertIn("cannot tell " + refusal, str(refused.exception))
+
+    def test_a_copy_without_a_constructor_reads_every_field(self):
+        for name, read in each():
+            address = read.argument["address"]
+            fields = [part for part in read.layout["parts"] if part["kind"] != "padding"]
+            whole = [("read", address + part["offset"], part["size"]) for part in fields]
+            last = fields[-1]
+            short = whole[:-1] + [("read", address + last["offset"], last["size"] - 1)] \
+                if last["size"] > 1 else whole[:-1]
+            for accesses, refused in [
+                    (whole, False), ([("read", address, read.layout["size"])], False),
+                    ([("read-write", address, read.layout["size"])], False),
+                    ([("read", address, read.layout["size"]), ("read", None, 8)], False),
+                    (short, True), ([("write", address, read.layout["size"])], True),
+                    ([("address", address, read.layout["size"])], True),
+                    ([("read", address - 8, 8)], True), ([], True)]:
+                with self.subTest(name, accesses=accesses):
+                    if not refused:
+                        checks.read_whole("f", "p", read.argument, address, accesses,
+                                          read.layout)
+                        continue
+                    with self.assertRaisesRegex(Cannot, "whether p is made from boy: the "
+                                                "statement that calls f reads only part"):
+                        checks.read_whole("f", "p", read.argument, address, accesses,
+                                          read.layout)
+
+
 class UsedTest(unittest.TestCase):
     def test_the_statement_uses_each_record_its_source_names(self):
         for name, read in each():

@@ -152,6 +152,15 @@ class Session:
 
 def predict(seen, width, colour, stdin, stdout):
     """Asks, shows and scores on the terminal; returns the report's exit status."""
+    try:
+        return asked(seen, width, colour, stdin, stdout)
+    except HungUp:
+        # The hang-up came as its handler was being put back.
+        let_go(stdout)
+        raise Cannot("the terminal hung up (SIGHUP)")
+
+
+def asked(seen, width, colour, stdin, stdout):
     # A terminal that hangs up ends the questions as one that went away does:
     # a refusal, not a kill.
     previous = signal.signal(signal.SIGHUP, hung_up)

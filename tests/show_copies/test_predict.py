@@ -238,6 +238,26 @@ class HangUpTest(unittest.TestCase):
                 self.assertEqual(status, 2, errors)
                 self.assertRegex(errors, r"\Ashow-copies: [^\n]*terminal[^\n]*\n\Z")
 
+    def test_a_hang_up_as_its_handler_is_put_back_is_a_refusal_too(self):
+        from unittest import mock
+        from show_copies import predict
+        from show_copies.errors import Cannot
+        real = signal.signal
+        calls = []
+
+        def hanging_up(number, handler):
+            calls.append(handler)
+            if len(calls) == 2:         # putting the old one back: the signal comes
+                raise predict.HungUp()
+            return real(number, handler)
+
+        with mock.patch.object(predict.signal, "signal", hanging_up), \
+                mock.patch.object(predict.Session, "run", lambda session: 0), \
+                open(os.devnull, "w") as out:
+            with self.assertRaisesRegex(Cannot, "hung up"):
+                predict.predict(seen("x86-64"), 80, False, None, out)
+        real(signal.SIGHUP, signal.SIG_DFL)
+
 
 class RefusalTest(unittest.TestCase):
     def test_it_asks_only_on_a_terminal(self):

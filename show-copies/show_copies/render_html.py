@@ -998,7 +998,11 @@ def names(seens):
 def render(seens):
     """The page of one or more Seen runs, as the text of an HTML file."""
     lessons = [Lesson(seen, number, len(seens)) for number, seen in enumerate(seens, 1)]
-    title = "%s in memory" % join(visible(name) for name in names(seens))
+    # The program's name first, so that the pages of the examples, whose
+    # records have the same names, are told apart in a tab or a list.
+    program = os.path.basename(lessons[0].path).split(".")[0] if lessons[0].path else ""
+    title = "%s%s in memory" % (visible(program) + ": " if program else "",
+                                join(visible(name) for name in names(seens)))
     data = json.dumps({"runs": [lesson.data() for lesson in lessons]}, separators=(",", ":"))
     # Nothing in the data may end the script or open a comment.
     data = data.replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026")

@@ -630,8 +630,9 @@ def runs_switch(browser, page, runs):
         browser.driver.refresh()
         check(browser.step()[0] == hash_wanted, "a reload after the switch to %s shows %s"
               % (title, browser.step()))
-        browser.click("#back")
-        browser.click("#back")
+        # The run's first step, by its address: the steps after each of the
+        # routine's statements lie between the moments, so Back counts differently.
+        browser.open(page, "#step-1" if index == 0 else "#run-%d-step-1" % (index + 1))
         head = browser.js("return document.querySelector('.run.current h2').innerText")
         first = browser.js("return document.querySelector('.run.current .step.current "
                            ".field .cells').innerText")

@@ -21,6 +21,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "show-copies"))
 
 from elftools.dwarf.dwarfinfo import DebugSectionDescriptor, DWARFInfo, DwarfConfig  # noqa: E402
 from elftools.common.exceptions import ELFParseError  # noqa: E402
+from elftools.dwarf.enums import ENUM_DW_AT  # noqa: E402
 from elftools.elf.elffile import ELFFile  # noqa: E402
 
 from show_copies import dwarf, objfile  # noqa: E402
@@ -134,12 +135,16 @@ class Oracle:
         return rows
 
 
+# A definition's link to its declaration (attribute 0x47), as pyelftools names it.
+DECLARED_AS = next(name for name, code in ENUM_DW_AT.items() if code == 0x47)
+
+
 def name_of(die):
     """The DIE's name, through its declaration and abstract origin."""
     for _ in range(8):
         if "DW_AT_name" in die.attributes:
             return die.attributes["DW_AT_name"].value.decode("utf-8", "replace")
-        link = next((a for a in ("DW_AT_specification", "DW_AT_abstract_origin")
+        link = next((a for a in (DECLARED_AS, "DW_AT_abstract_origin")
                      if a in die.attributes), None)
         if link is None:
             return None

@@ -351,20 +351,13 @@ class Reading:
             if later:
                 prologue = [[address, text] for address, text, _ in
                             self.instructions(entry, min(later[0], entry + 256))]
-        variables = []
         try:
             block = frame.block() if pc == int(frame.pc()) else gdb.block_for_pc(pc - 1)
         except RuntimeError:
             block = None
-        while block is not None:
-            for symbol in block:
-                if symbol.is_variable or symbol.is_argument:
-                    placed = Objects.placed(symbol, frame)
-                    if placed is not None and symbol.addr_class != gdb.SYMBOL_LOC_STATIC:
-                        variables.append([symbol.name, placed[0], placed[1].sizeof])
-            if block.function is not None:
-                break
-            block = block.superblock
+        variables = [[symbol.name, placed[0], placed[1].sizeof]
+                     for symbol, placed in in_scope(block, frame)
+                     if symbol.addr_class != gdb.SYMBOL_LOC_STATIC]
         return {"function": self.frame_function(frame) or
                 (function.name if function is not None else "0x%x" % pc), "pc": pc,
                 "registers": registers,
@@ -1610,19 +1603,11 @@ class Objects:
                 block = frame.block()
             except RuntimeError:
                 block = None
-            owner = re.sub(r"\(.*\)$", "", frame.function().name) if frame.function() \
-                else None
-            while block is not None:
-                for symbol in block:
-                    if symbol.is_variable or symbol.is_argument:
-                        placed = self.placed(symbol, frame)
-                        if placed is not None:
-                            local = owner and symbol.addr_class != gdb.SYMBOL_LOC_STATIC
-                            found.append(placed + ("%s's %s" % (owner, symbol.name)
-                                                   if local else symbol.name,))
-                if block.function is not None:
-                    break
-                block = block.superblock
+            owner = Reading.frame_function(frame)
+            for symbol, placed in in_scope(block, frame):
+                local = owner and symbol.addr_class != gdb.SYMBOL_LOC_STATIC
+                found.append(placed + ("%s's %s" % (owner, symbol.name)
+                                       if local else symbol.name,))
             frame = older_of(frame)
         return found
 
@@ -1668,6 +1653,20 @@ class Objects:
             return None
         start, type_, words = min(holders, key=lambda one: one[1].sizeof)
         return innermost(start, type_, address), words
+
+
+def in_scope(block, frame):
+    """(symbol, (address, type)) of each variable and parameter in scope in
+    block, from it out to its function's block, that lies in memory."""
+    while block is not None:
+        for symbol in block:
+            if symbol.is_variable or symbol.is_argument:
+                placed = Objects.placed(symbol, frame)
+                if placed is not None:
+                    yield symbol, placed
+        if block.function is not None:
+            break
+        block = block.superblock
 
 
 def innermost(start, type_, address):

@@ -6,6 +6,7 @@ return statement may call and still return the value it read.
 import re
 
 from .errors import Cannot
+from .words import join
 
 
 # What a return statement may call and still return the very value read as
@@ -178,7 +179,7 @@ def resolve(info, wanted, signature, takes_record=None, by_value=None):
             raise Cannot("%s has no code of its own: the compiler put its code into %s "
                          "(as an optimised build or an always_inline attribute makes it do), "
                          "so there is no call of it to show"
-                         % (wanted, join_words(inlined[0].inlined_into) or "its callers"))
+                         % (wanted, join(inlined[0].inlined_into) or "its callers"))
         takers = [signature(f) for f in info.functions
                   if by_value is not None and own_code(f) and by_value(f)]
         raise Cannot("the program has no function %s in its debug information: %s" % (
@@ -188,8 +189,3 @@ def resolve(info, wanted, signature, takes_record=None, by_value=None):
         raise Cannot("%s names %d functions: %s; say which with --call" % (
             wanted, len(found), listed(signature(f) for f in found)))
     return found[0]
-
-
-def join_words(words):
-    words = list(words)
-    return ", ".join(words[:-1]) + " and " + words[-1] if len(words) > 1 else "".join(words)

@@ -35,6 +35,8 @@ FRAMES: [{"function", "low", "high": the frame's memory [low, high), from its
 
 import re
 
+from .arches import ARCHES
+
 # DWARF's numbers of the registers, as gdb names them.
 X86_64 = ["rax", "rdx", "rcx", "rbx", "rsi", "rdi", "rbp", "rsp"] + \
     ["r%d" % n for n in range(8, 16)] + ["rip"]
@@ -178,7 +180,7 @@ def plain_address(arch, address):
 
 
 def sp_name(arch):
-    return {"x86-64": "rsp", "i386": "esp", "windows-x86": "esp", "s390x": "r15"}.get(arch, "sp")
+    return ARCHES[arch].sp if arch in ARCHES else "sp"
 
 
 def slot(address, size, what, words):

@@ -280,13 +280,12 @@ class Reading:
         frame = gdb.newest_frame()
         while frame is not None and len(facts) < 2:
             facts.append(self.frame_facts_of(frame, newest=not facts))
-            if self.frame_function(frame) != self.settings["function"] and \
-                    frame.function() is not None and \
-                    (frame.function().name or "").split("(")[0].split("::")[-1] != \
-                    self.settings["function"].split("(")[0].split("::")[-1]:
+            # The routine's frame: then its caller's too.
+            if frame.function() is None or callee.last_name(frame.function().name or "") != \
+                    callee.last_name(self.settings["function"]):
                 break
             frame = older_of(frame)
-        sps = [one["registers"].get(frames.sp_name(self.arch_key)) for one in facts]
+        sps = [one["registers"].get(self.registers["sp"]) for one in facts]
         for one in facts:
             one["cfa"] = frames.cfa_of(self.arch_key, one, self.word_at)
             # A frame's variables stay where they are while it lives: where
@@ -302,17 +301,16 @@ class Reading:
             return {"facts": facts, "low": None, "stack": ""}
         low, high = min(sps), max(cfas) + self.settings["word"]
         try:
-            stack = bytes(gdb.selected_inferior().read_memory(low, min(high - low, STACK_MOST)))
-        except (gdb.MemoryError, gdb.error, ValueError):
+            stack = LiveMemory().raw(low, min(high - low, STACK_MOST))
+        except Unread:
             stack = b""
         return {"facts": facts, "low": low, "stack": stack.hex()}
 
     def word_at(self, address):
         try:
-            data = bytes(gdb.selected_inferior().read_memory(address, self.settings["word"]))
-        except (gdb.MemoryError, gdb.error, ValueError, OverflowError):
+            return int.from_bytes(LiveMemory().raw(address, self.settings["word"]), self.endian)
+        except Unread:
             return None
-        return int.from_bytes(data, self.endian)
 
     @staticmethod
     def frame_function(frame):

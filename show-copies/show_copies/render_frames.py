@@ -5,7 +5,7 @@ names; the bytes between them, unnamed."""
 
 import textwrap
 
-from .model import WHEN
+from .model import MOMENTS, WHEN
 from .words import visible
 
 
@@ -42,7 +42,7 @@ def frame_lines(frame, slots):
 def render(seen, width=80):
     """The frames of each moment that has them, or "" where none has."""
     out = []
-    for name in ("before", "returning", "after"):
+    for name in MOMENTS:
         moment = seen.run.moments.get(name)
         if moment is None or not moment.frames:
             continue

@@ -12,27 +12,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "show-copies"))
 
 from show_copies import cfi, frames  # noqa: E402
-
-
-def uleb(value):
-    out = b""
-    while True:
-        byte = value & 0x7f
-        value >>= 7
-        out += bytes([byte | (0x80 if value else 0)])
-        if not value:
-            return out
-
-
-def sleb(value):
-    out = b""
-    while True:
-        byte = value & 0x7f
-        value >>= 7
-        done = (value == 0 and not byte & 0x40) or (value == -1 and byte & 0x40)
-        out += bytes([byte | (0 if done else 0x80)])
-        if done:
-            return out
+from test_dwarf import sleb, uleb  # noqa: E402
 
 
 def entry(body):

@@ -327,8 +327,11 @@
         if (field.hasAttribute("data-to")) {
           // A register and the record's word that holds its bytes: into the
           // record as the copy arrives, out of it as the result goes back.
+          // From the register's first byte to the record's byte it lands on.
           var word = box.querySelectorAll(".cells > i")[Number(field.getAttribute("data-at"))];
+          var first = cells.querySelector("i");
           if (word) { end = word.getBoundingClientRect(); }
+          if (word && first) { start = first.getBoundingClientRect(); }
           if (field.getAttribute("data-flow") === "out") {
             var swap = start;
             start = end;

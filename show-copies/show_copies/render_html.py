@@ -51,7 +51,9 @@ SLOT_CLASSES = {"return address": "ret", "saved register": "saved", "variable": 
 NUMBERS = ("int", "bool", "pointer", "vptr", "float")
 WIDE = 10 ** 6          # a width at which the report's writer wraps nothing
 FRAME_MOST = 65536      # the farthest below the caller's frame a routine's is looked for
-NEAR_BEFORE, NEAR_AFTER = 3, 2    # the caller's lines printed around the call
+# The caller's lines printed around the call: before it, enough for the
+# program's own argument to be set up on the sheet.
+NEAR_BEFORE, NEAR_AFTER = 5, 2
 MOST_CELLS = 32         # bytes drawn of what a pointer points at
 MOST_TEXT = 120         # characters shown of its text
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -804,7 +806,8 @@ class Lesson:
         said.append('<p class="sheet-head">The first call of %s: in %s%s,</p>' % (
             text(visible(run.signature)), text(visible(run.caller)), text(where)))
         if run.statement:
-            said.append('<p class="statement"><code>%s</code></p>' % text(visible(run.statement)))
+            said.append('<p class="statement"><code>%s</code></p>'
+                        % text(visible(run.statement, backslash=False)))
         said.extend('<p class="definition">%s</p>' % text(visible(layout_words(layout)))
                     for layout in Text(run, WIDE, False).shown_layouts())
         return '<div class="sheet %s"><h3>%s: %s</h3>%s</div>' % (
@@ -935,7 +938,7 @@ class Lesson:
                           region_of(previous, one.path).address == one.address and
                           region_of(previous, one.path).data != one.data
                           for one in record.reached)
-            found.append([base, step.after_line, visible(step.after),
+            found.append([base, step.after_line, visible(step.after, backslash=False),
                           step.line if shown else None, record.data.hex(),
                           "".join(str(flag) for flag in flags), told, int(pointed)])
         return found
